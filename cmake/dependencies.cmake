@@ -6,6 +6,7 @@ find_package(Freetype REQUIRED)
 find_package(Intl REQUIRED)
 find_package(Boost REQUIRED)
 find_package(X11 REQUIRED)
+find_package(TIFF REQUIRED)
 find_package(GTest)
 find_package(benchmark QUIET)
 

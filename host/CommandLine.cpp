@@ -1,0 +1,112 @@
+#include "host/CommandLine.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace nimbrel::host {
+
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine c;
+    std::vector<std::string> files;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (!options || word.empty() || word[0] != '-' || word == "-") {
+            files.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options = false;
+        } else if (word == "--help" || word == "-h") {
+            c.help = true;
+        } else if (word == "--about") {
+            c.about = true;
+        } else if (word == "--silent") {
+            c.silent = true;
+        } else if (word == "--progress") {
+            c.progress = true;
+        } else if (word == "--trace") {
+            c.trace = true;
+        } else if (word == "--plugin") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                throw UsageError("--plugin needs the path of a plug-in");
+            }
+            c.plugin = argv[++i];
+        } else if (word.rfind("--plugin=", 0) == 0) {
+            c.plugin = word.substr(9);
+            if (c.plugin.empty()) {
+                throw UsageError("--plugin needs the path of a plug-in");
+            }
+        } else {
+            throw UsageError("unknown option " + word);
+        }
+    }
+    if (c.help) {
+        return c;
+    }
+    if (c.about) {
+        if (!files.empty()) {
+            throw UsageError("--about takes no files");
+        }
+        return c;
+    }
+    if (files.size() != 2) {
+        throw UsageError(files.size() < 2 ? "an input and an output file are needed"
+                                          : "too many files: give one input and one output file");
+    }
+    c.input = files[0];
+    c.output = files[1];
+    return c;
+}
+
+std::string usageText()
+{
+    return "Usage: nimbrel-host [OPTIONS] INPUT OUTPUT\n"
+           "       nimbrel-host --about [--plugin PLUGIN]\n"
+           "\n"
+           "Loads the Nimbrel filter plug-in, hands it the image INPUT and writes the filtered image to\n"
+           "OUTPUT, at the input's depth. The file type of OUTPUT follows its extension.\n"
+           "  8-bit:        .tif .png .jpg        16-bit: .tif .png\n"
+           "  32-bit float: .exr .hdr .tif        (INPUT: the same types, RGB or RGBA)\n"
+           "OUTPUT is written only when the filter succeeds, and never half-written.\n"
+           "\n"
+           "Options:\n"
+           "  --silent         render without the dialog, with the settings saved by the last run\n"
+           "                   (a replayed action); works without a display through a private Xvfb\n"
+           "  --plugin PLUGIN  the plug-in to load (default: " +
+           defaultPluginPath() +
+           ")\n"
+           "  --about          show the plug-in's About box\n"
+           "  --progress       draw the progress bar even when standard error is not a terminal\n"
+           "  --trace          print every call between host and plug-in on standard error\n"
+           "  -h, --help       show this text\n"
+           "\n"
+           "Exit status:\n"
+           "  0  done: OUTPUT was written\n"
+           "  1  the run could not be done (command line, input, output, plug-in or display)\n"
+           "  2  cancelled by the user (result -128)\n"
+           "  3  the filter ran out of memory (result -108)\n"
+           "  4  bad parameters (result -30100)\n"
+           "  5  the filter ended with another result code (printed)\n";
+}
+
+std::string defaultPluginPath()
+{
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = ".";
+    if (n > 0) {
+        self[n] = '\0';
+        const std::string exe(self);
+        const std::string::size_type slash = exe.rfind('/');
+        folder = slash == std::string::npos ? "." : exe.substr(0, slash);
+    }
+    const std::string::size_type up = folder.rfind('/');
+    const std::string parent = up == std::string::npos || up == 0 ? folder + "/.." : folder.substr(0, up);
+    return parent + "/Nimbrel.plugin/Contents/Linux/Nimbrel.so";
+}
+
+} // namespace nimbrel::host

@@ -1,0 +1,250 @@
+#include "host/VirtualDisplay.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/random.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace nimbrel::host {
+
+namespace {
+
+constexpr int kStartSeconds = 20;
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void restore(const char* name, const std::optional<std::string>& value)
+{
+    if (value) {
+        ::setenv(name, value->c_str(), 1);
+    } else {
+        ::unsetenv(name);
+    }
+}
+
+void putField(std::string& out, const std::string& field)
+{
+    out.push_back(char((field.size() >> 8) & 0xFF));
+    out.push_back(char(field.size() & 0xFF));
+    out += field;
+}
+
+/// An X authority file of one entry that matches every address and display number.
+void writeAuthority(const std::string& path)
+{
+    unsigned char cookie[16];
+    std::size_t got = 0;
+    while (got < sizeof cookie) {
+        const ssize_t n = ::getrandom(cookie + got, sizeof cookie - got, 0);
+        if (n < 0 && errno != EINTR) {
+            throw DisplayError("cannot start a virtual display: no random numbers for its cookie");
+        }
+        got += n > 0 ? std::size_t(n) : 0;
+    }
+    std::string entry;
+    entry.push_back(char(0xFF)); // family "wild"
+    entry.push_back(char(0xFF));
+    putField(entry, "");
+    putField(entry, "");
+    putField(entry, "MIT-MAGIC-COOKIE-1");
+    putField(entry, std::string(reinterpret_cast<const char*>(cookie), sizeof cookie));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, entry.data(), entry.size()) != ssize_t(entry.size())) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw DisplayError("cannot start a virtual display: cannot write its authority file");
+    }
+    ::close(fd);
+}
+
+std::string lastLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            last = line;
+        }
+    }
+    return last;
+}
+
+bool waitExited(pid_t pid, int milliseconds)
+{
+    for (int waited = 0; waited <= milliseconds; waited += 10) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD)) {
+            return true;
+        }
+        const struct timespec tick = {0, 10 * 1000 * 1000};
+        ::nanosleep(&tick, nullptr);
+    }
+    return false;
+}
+
+} // namespace
+
+bool VirtualDisplay::displayUsable()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        return false;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
+std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
+{
+    std::unique_ptr<VirtualDisplay> self(new VirtualDisplay);
+    const std::optional<std::string> tmp = environment("TMPDIR");
+    std::string folder = (tmp && !tmp->empty() ? *tmp : std::string("/tmp")) + "/nimbrel-host-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) {
+        throw DisplayError("cannot start a virtual display: cannot create a temporary folder (" +
+                           std::string(std::strerror(errno)) + ")");
+    }
+    self->folder_ = folder;
+    const std::string authority = folder + "/Xauthority";
+    const std::string log = folder + "/Xvfb.log";
+    writeAuthority(authority);
+
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        throw DisplayError("cannot start a virtual display: " + std::string(std::strerror(errno)));
+    }
+    ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+    const std::string fd = std::to_string(ready[1]);
+    std::vector<std::string> words = {"Xvfb",  "-displayfd", fd,        "-nolisten", "tcp",
+                                      "-auth", authority,    "-screen", "0",         "1280x1024x24"};
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ready[1]);
+    if (spawned != 0) {
+        ::close(ready[0]);
+        throw DisplayError(spawned == ENOENT
+                               ? "no X display, and Xvfb is not installed to make one (Debian package xvfb)"
+                               : "cannot start Xvfb: " + std::string(std::strerror(spawned)));
+    }
+    self->pid_ = pid;
+
+    // The server writes its display number and a newline once it accepts clients.
+    std::string number;
+    struct pollfd p = {ready[0], POLLIN, 0};
+    const struct timespec begin = [] {
+        struct timespec t;
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return t;
+    }();
+    bool done = false;
+    while (!done) {
+        struct timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed = long(now.tv_sec - begin.tv_sec) * 1000 + (now.tv_nsec - begin.tv_nsec) / 1000000;
+        const long left = kStartSeconds * 1000L - elapsed;
+        if (left <= 0) {
+            break;
+        }
+        const int r = ::poll(&p, 1, int(left));
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            break;
+        }
+        char buffer[32];
+        const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < n && !done; ++i) {
+            if (buffer[i] == '\n') {
+                done = true;
+            } else {
+                number.push_back(buffer[i]);
+            }
+        }
+    }
+    ::close(ready[0]);
+    if (!done || number.empty()) {
+        const std::string why = lastLine(log);
+        self->stop();
+        throw DisplayError("cannot start a virtual display (Xvfb)" +
+                           (why.empty() ? std::string() : ": " + why));
+    }
+    self->name_ = ":" + number;
+    self->oldDisplay_ = environment("DISPLAY");
+    self->oldAuthority_ = environment("XAUTHORITY");
+    ::setenv("DISPLAY", self->name_.c_str(), 1);
+    ::setenv("XAUTHORITY", authority.c_str(), 1);
+    return self;
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (!name_.empty()) {
+        restore("DISPLAY", oldDisplay_);
+        restore("XAUTHORITY", oldAuthority_);
+    }
+    stop();
+}
+
+void VirtualDisplay::stop()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        if (!waitExited(pid_, 5000)) {
+            ::kill(pid_, SIGKILL);
+            waitExited(pid_, 5000);
+        }
+        pid_ = -1;
+    }
+    if (!folder_.empty()) {
+        for (const char* file : {"/Xauthority", "/Xvfb.log"}) {
+            ::unlink((folder_ + file).c_str());
+        }
+        ::rmdir(folder_.c_str());
+        folder_.clear();
+    }
+}
+
+} // namespace nimbrel::host

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace nimbrel::host {
+
+/// A failure to reach or start an X display, with a message in the user's words.
+class DisplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A private virtual X server (Debian's Xvfb) for runs without a usable display.
+///
+/// `start()` runs `Xvfb -displayfd FD -nolisten tcp -auth FILE -screen 0 1280x1024x24` through
+/// posix_spawnp with an argument vector: the server picks a free display number itself and reports it
+/// on the pipe once it accepts clients. FILE is a fresh authority file with a random cookie in a private
+/// temporary folder. The process's DISPLAY and XAUTHORITY then name the server; the destructor stops
+/// the server, removes the folder and restores both variables.
+///
+/// Not thread-safe: start and stop it on the main thread, before and after loading the plug-in.
+class VirtualDisplay {
+public:
+    /// True when DISPLAY is set and an X connection to it can be opened.
+    static bool displayUsable();
+
+    /// Starts the server and points this process at it. Throws DisplayError when Xvfb is missing,
+    /// exits or does not come up within 20 seconds.
+    static std::unique_ptr<VirtualDisplay> start();
+
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    /// The display name, such as ":3".
+    const std::string& name() const { return name_; }
+
+private:
+    VirtualDisplay() = default;
+    void stop();
+
+    pid_t pid_ = -1;
+    std::string folder_;
+    std::string name_;
+    std::optional<std::string> oldDisplay_;
+    std::optional<std::string> oldAuthority_;
+};
+
+} // namespace nimbrel::host

@@ -1,0 +1,134 @@
+// nimbrel-host: loads the filter plug-in and drives it over an image file as an image editor would.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/CommandLine.h"
+#include "host/Driver.h"
+#include "host/ImageFile.h"
+#include "host/PluginLoader.h"
+#include "host/ProgressBar.h"
+#include "host/Session.h"
+#include "host/VirtualDisplay.h"
+
+namespace {
+
+using namespace nimbrel::host;
+
+int fail(const std::string& message, int status = kExitHostError)
+{
+    std::fprintf(stderr, "nimbrel-host: %s\n", message.c_str());
+    return status;
+}
+
+std::string quoted(const std::string& s)
+{
+    return "\"" + s + "\"";
+}
+
+/// Makes sure an X display is there: the user's, or a private Xvfb for a silent run.
+std::unique_ptr<VirtualDisplay> ensureDisplay(bool silent, const char* what)
+{
+    if (VirtualDisplay::displayUsable()) {
+        return nullptr;
+    }
+    if (!silent) {
+        throw DisplayError(std::string("no X display: ") + what +
+                           " needs one (set DISPLAY, or render without the dialog with --silent)");
+    }
+    return VirtualDisplay::start();
+}
+
+int about(const CommandLine& line)
+{
+    std::unique_ptr<VirtualDisplay> display = ensureDisplay(false, "the About box");
+    PluginMainProc entry = reinterpret_cast<PluginMainProc>(loadPluginMain(line.plugin));
+    Document none(0, 0, 8);
+    SessionOptions options;
+    options.trace = line.trace ? stderr : nullptr;
+    Session session(none, options);
+    const std::int16_t result = runAbout(session, entry);
+    return result == 0 ? int(kExitDone) : fail(resultMeaning(result), exitStatusFor(result));
+}
+
+int render(const CommandLine& line)
+{
+    ImageFile image = readImageFile(line.input);
+    const std::string note = checkOutput(line.output, image);
+    if (!note.empty()) {
+        std::fprintf(stderr, "nimbrel-host: %s\n", note.c_str());
+    }
+    std::unique_ptr<VirtualDisplay> display = ensureDisplay(line.silent, "the filter's dialog");
+    PluginMainProc entry = reinterpret_cast<PluginMainProc>(loadPluginMain(line.plugin));
+
+    SessionOptions options;
+    options.replay = line.silent;
+    options.playInfo = line.silent ? kPlayModeSilent : std::int16_t(kPlayModeDisplayDialog);
+    options.trace = line.trace ? stderr : nullptr;
+    const Document& doc = image.document;
+    std::int16_t result = 0;
+    {
+        Session session(image.document, options);
+        ProgressBar bar(stderr, line.progress || ::isatty(STDERR_FILENO) == 1,
+                        3u * std::uint64_t(doc.width) * std::uint64_t(doc.height));
+        session.onSamplesWritten([&bar](std::uint64_t n) { bar.advance(n); });
+        try {
+            result = runFilter(session, entry);
+        } catch (const ProtocolError& e) {
+            bar.finish();
+            return fail(std::string(e.what()) + "; " + quoted(line.output) + " was not written");
+        }
+        bar.finish();
+        if (line.trace) {
+            std::fprintf(
+                stderr,
+                "nimbrel-host: %d data block(s) and %d descriptor(s) left alive, %d handle misuse(s), "
+                "%d overlapping pixel transfer(s)\n",
+                session.handles().aliveCount(HandleKind::Block),
+                session.handles().aliveCount(HandleKind::Descriptor), session.handles().misuses(),
+                session.log().concurrentTransfers());
+        }
+    }
+    if (result != 0) {
+        return fail(resultMeaning(result) + "; " + quoted(line.output) + " was not written",
+                    exitStatusFor(result));
+    }
+    writeImageFile(line.output, image);
+    return kExitDone;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine line;
+    try {
+        line = parseCommandLine(argc - 1, argv + 1);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "nimbrel-host: %s\nTry 'nimbrel-host --help' for more information.\n", e.what());
+        return kExitHostError;
+    }
+    if (line.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return kExitDone;
+    }
+    if (line.plugin.empty()) {
+        line.plugin = defaultPluginPath();
+    }
+    try {
+        return line.about ? about(line) : render(line);
+    } catch (const ImageFileError& e) {
+        return fail(e.what());
+    } catch (const PluginLoadError& e) {
+        return fail(e.what());
+    } catch (const DisplayError& e) {
+        return fail(e.what());
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
