@@ -1,0 +1,2 @@
+target_sources(tests_platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/processes_test.cpp)
