@@ -4,6 +4,10 @@ find_package(Threads REQUIRED)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 find_package(Freetype REQUIRED)
 find_package(Intl REQUIRED)
+# gettext's tools: the message template (xgettext), the compiled catalogues (msgfmt), the completeness check (msgcmp).
+find_program(XGETTEXT_EXECUTABLE xgettext REQUIRED)
+find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
+find_program(MSGCMP_EXECUTABLE msgcmp REQUIRED)
 find_package(Boost REQUIRED)
 find_package(X11 REQUIRED)
 find_package(TIFF REQUIRED)
@@ -38,3 +42,6 @@ target_link_libraries(vigra::impex INTERFACE vigra::headers)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/reader.h REQUIRED)
 add_library(rapidjson::headers INTERFACE IMPORTED)
 set_target_properties(rapidjson::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${RAPIDJSON_INCLUDE_DIR}")
+
+# The chart font shipped in the bundle under the name the chart text engine looks for.
+find_file(NIMBREL_CHART_FONT LiberationSans-Regular.ttf PATHS /usr/share/fonts/truetype/liberation NO_DEFAULT_PATH)
