@@ -60,7 +60,7 @@ std::string resultMeaning(std::int16_t result)
     case kResultOutOfMemory:
         return "the filter ran out of memory";
     case kResultBadParameters:
-        return "bad parameters (the filter found no data block)";
+        return "the filter reported bad parameters";
     default:
         return "the filter ended with result code " + std::to_string(result);
     }

@@ -194,7 +194,7 @@ TEST(HostProgramTest, ResultCodesGiveTheirExitStatusAndNoOutput)
     const ResultCase cases[] = {
         {"-128", 2, "cancelled by the user; \""},
         {"-108", 3, "out of memory"},
-        {"-30100", 4, "bad parameters"},
+        {"-30100", 4, "reported bad parameters"},
         {"-42", 5, "result code -42"},
     };
     for (const ResultCase& c : cases) {
