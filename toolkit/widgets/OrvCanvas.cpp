@@ -1,0 +1,3 @@
+#include "toolkit/widgets/OrvCanvas.h"
+
+OrvCanvas::~OrvCanvas() = default;
