@@ -1,0 +1,180 @@
+#include "operators/compressorMappingUI.h"
+
+#include <cmath>
+
+#include "TCanvas.h"
+#include "TH1.h"
+
+#include "operators/compressorMapping.h"
+#include "operators/solvers/fmgrbgs.h"
+#include "toolkit/charts/Fl_TApplication.h"
+#include "toolkit/fltk/Fl_Slider.h"
+#include "toolkit/fltk/Fl_Value_Input.h"
+#include "toolkit/widgets/OrvCollapseButton.h"
+#include "toolkit/widgets/OrvCurves.h"
+#include "toolkit/widgets/Orv_Input_Slider.h"
+
+namespace {
+
+/// ln 2 to ten digits, as the document reader divides by it.
+constexpr double kLn2 = 0.6931471806;
+/// Bins of the luminance table.
+constexpr int kIntensityBins = 100;
+
+/// A control over [minimum, maximum] with step and value, both valuators alike.
+Orv_Input_Slider* makeControl(double minimum, double maximum, double step, double value)
+{
+    Orv_Input_Slider* control = new Orv_Input_Slider(0, 0, 150, 20);
+    control->input()->minimum(minimum);
+    control->slider()->minimum(minimum);
+    control->input()->maximum(maximum);
+    control->slider()->maximum(maximum);
+    control->input()->step(step);
+    control->slider()->step(step);
+    control->input()->value(value);
+    control->slider()->value(value);
+    return control;
+}
+
+/// A curve with free ends on y range [y1, y2]: two end points at y, spline linkage.
+OrvCurves* makeCurve(double y1, double y2, double y)
+{
+    OrvCurves* curve = new OrvCurves(0, 0, 275, 180);
+    curve->fixedEnds = false;
+    curve->padding(5, 20, 5, 5);
+    curve->curveType(1);
+    curve->rangeY(y1, y2);
+    std::vector<DataPoint> points = curve->dataPoints(false);
+    if (!points.empty()) {
+        points.front().SetY(y);
+        points.back().SetY(y);
+    }
+    curve->dataPoints(points, false);
+    return curve;
+}
+
+/// A temporary per-level histogram of `levels` bins over [0, 1] filled from `curve`.
+TH1D* levelSamples(const char* name, unsigned levels, const OrvCurves& curve)
+{
+    TH1D* samples = new TH1D(name, "", int(levels), 0.0, 1.0);
+    curve.eval(*samples);
+    return samples;
+}
+
+} // namespace
+
+compressorMappingUI::compressorMappingUI(int x, int y, int w, int h, const char* label)
+    : OrvMappingBase(x, y, w, h, label)
+{
+    buildOperatorControls();
+    end();
+}
+
+compressorMappingUI::~compressorMappingUI()
+{
+    delete intensityHistogram;
+    intensityHistogram = nullptr;
+}
+
+void compressorMappingUI::buildOperatorControls()
+{
+    tapp.canvas()->cd();
+    compressionControl = makeControl(0.0, 10.0, 0.1, 5.0);
+    contrastCollapse = new OrvCollapseButton(0, 0, 20, 20);
+    contrastCollapse->value(1);
+    contrastControl = makeControl(-5.0, 10.0, 0.1, 2.0);
+    frequencyCurve = makeCurve(-5.0, 10.0, 2.0);
+    intensityCurve = makeCurve(-4.0, 0.0, 0.0);
+    smoothingCollapse = new OrvCollapseButton(0, 0, 20, 20);
+    smoothingCollapse->value(1);
+    smoothingControl = makeControl(1.0, 10.0, 1.0, 5.0);
+    smoothingCurveWidget = makeCurve(0.0, 10.0, 5.0);
+    vcyclesControl = makeControl(1.0, 10.0, 1.0, 1.0);
+    vcyclesControl->hide();
+    tapp.canvas()->cd();
+}
+
+double compressorMappingUI::compression() const
+{
+    return compressionControl->input()->value();
+}
+
+int compressorMappingUI::vcycles() const
+{
+    return int(vcyclesControl->input()->value());
+}
+
+void compressorMappingUI::pyramidLevels(unsigned char n)
+{
+    levelCount = n;
+}
+
+void compressorMappingUI::contrastIntensityRange(double min, double max)
+{
+    intensityCurve->rangeX(std::log(min) / kLn2, std::log(max) / kLn2);
+}
+
+void compressorMappingUI::calculatePoles(bool on)
+{
+    orv::fmgrbgs_calculate_poles_ = on;
+}
+
+void compressorMappingUI::updateContrastVector()
+{
+    TH1D* samples = levelSamples("contrast_frequency_histogram", levelCount, *frequencyCurve);
+    contrastFactors = orv::compressorContrastFactors(levelCount, contrastCollapse->value() != 0,
+                                                     contrastControl->input()->value(), *samples);
+    delete samples;
+}
+
+void compressorMappingUI::updateContrastIntensityHistogram()
+{
+    delete intensityHistogram;
+    intensityHistogram = nullptr;
+    const double x0 = intensityCurve->PadtoX(intensityCurve->GetUxmin());
+    const double x1 = intensityCurve->PadtoX(intensityCurve->GetUxmax());
+    intensityHistogram = new TH1D("contrast_intensity_histogram", "", kIntensityBins, x0, x1);
+    intensityCurve->eval(*intensityHistogram);
+    orv::compressorIntensityWeights(*intensityHistogram, contrastCollapse->value() == 0);
+}
+
+void compressorMappingUI::updateSmoothingVector()
+{
+    TH1D* samples = levelSamples("smoothing_histogram", levelCount, *smoothingCurveWidget);
+    sweeps = orv::compressorSweeps(levelCount, smoothingCollapse->value() != 0,
+                                   smoothingControl->input()->value(), *samples);
+    orv::fmgrbgs_poles_ = orv::compressorPoleList(sweeps);
+    delete samples;
+}
+
+void compressorMappingUI::buildPhiPyramid(std::vector<orv::PyramidPreviewImage<float>>& phi,
+                                          const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const
+{
+    orv::compressorBuildPhi(phi, pyramid, compression());
+}
+
+void compressorMappingUI::buildFPyramid(std::vector<orv::PyramidPreviewImage<float>>& F,
+                                        const std::vector<orv::PyramidPreviewImage<float>>& pyramid,
+                                        const std::vector<orv::PyramidPreviewImage<float>>& phi) const
+{
+    orv::compressorBuildF(F, pyramid, phi, contrastFactors, intensityHistogram);
+}
+
+void compressorMappingUI::tonemapImage(vigra::BasicImage<float>& out,
+                                       std::vector<orv::PyramidPreviewImage<float>>& pyramid, bool update)
+{
+    if (update) {
+        updateContrastVector();
+        updateContrastIntensityHistogram();
+        updateSmoothingVector();
+    }
+    if (pyramid.empty()) {
+        return;
+    }
+    orv::CompressorPyramid U;
+    orv::compressorSolve(U, pyramid, compression(), contrastFactors, intensityHistogram, sweeps, vcycles());
+    if (update) {
+        updateHistograms(U.back().data);
+    }
+    orv::compressorWriteView(out, U);
+}

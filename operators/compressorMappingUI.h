@@ -1,0 +1,140 @@
+#pragma once
+
+#include <vector>
+
+#include <sigc++/sigc++.h>
+#include <vigra/basicimage.hxx>
+
+#include "image/PyramidPreviewImage.h"
+#include "operators/OrvMappingBase.h"
+
+class TH1D;
+class OrvCollapseButton;
+class OrvCurves;
+class Orv_Input_Slider;
+
+/// The "Compressor" operator and its panel: compresses the dynamic range of a view's log2 luminance in
+/// the gradient domain (`operators/compressorMapping.h` holds the arithmetic).
+///
+/// The operator's tables, built from the panel's settings by an update pass:
+/// - `contrastFactors`: (v / 10 + 1)^k per level k (coarsest first), v the Contrast value while the
+///   contrast section is collapsed, else the frequency curve at level k's sample place.
+/// - `intensityHistogram`: 100 bins over the luminance curve's x range (log2 luminance); each cell
+///   2^curve while the contrast section is expanded, 1.0 while it is collapsed.
+/// - `sweeps`: relaxation sweeps per level, the Smoothing value (collapsed) or the smoothing curve
+///   rounded half up (expanded); negative counts become 0.
+/// - the process-wide pole list `orv::fmgrbgs_poles_`, reset to zeros sized by `sweeps`.
+///
+/// Decided here (the callers never produce these cases):
+/// - An empty pyramid: an update pass still rebuilds the tables; nothing else happens and `out` keeps
+///   its samples.
+/// - A pyramid with more levels than `levelCount`: the extra levels take contrast factor 1.0 and 0
+///   sweeps (they keep the solution interpolated from the coarser level).
+/// - A plain pass before any update pass: empty tables, so every level has factor 1.0, no luminance
+///   weighting and 0 sweeps; the output is the all-zero solution, no crash.
+/// - A pyramid without a level at the view's resolution: see `orv::compressorWriteView`.
+/// - `contrastIntensityRange` with a minimum not below the maximum, or a non-positive luminance: the
+///   curve refuses the empty, reversed or non-finite range, so the luminance table keeps the curve's
+///   previous x range.
+///
+/// Thread contract: construction, the setters, `pyramidLevels`, `contrastIntensityRange`,
+/// `calculatePoles`, the table builders and update passes run on the host (toolkit) thread only, never
+/// while workers tone-map. Plain passes (`tonemapImage` with update false) run on any number of worker
+/// threads at once: they read `levelCount`, the tables, the Compression and VCycles values and the pole
+/// list, and write only their own output image. Nothing is locked.
+class compressorMappingUI : public OrvMappingBase {
+public:
+    /// The panel (x, y, w, h, label) over the post-processing block, with the operator's setting
+    /// controls: Compression 0 to 10 at 5, Contrast −5 to 10 at 2, Smoothing 1 to 10 at 5, VCycles 1 to
+    /// 10 at 1, both sections collapsed, the frequency curve on y −5 to 10 at 2, the luminance curve on
+    /// y −4 to 0 at 0, the smoothing curve on y 0 to 10 at 5 (each two end points, spline linkage, free
+    /// ends). The tables are empty and `intensityHistogram` is absent. Needs an open display (the base
+    /// measures its labels). The panel is closed (end()) before the constructor returns.
+    compressorMappingUI(int x, int y, int w, int h, const char* label = nullptr);
+    compressorMappingUI(const compressorMappingUI&) = delete;
+    compressorMappingUI& operator=(const compressorMappingUI&) = delete;
+    /// Deletes `intensityHistogram`; the group deletes the widgets.
+    ~compressorMappingUI() override;
+
+    /// Tone-maps the view's `pyramid` (coarsest first, `levelCount` levels) into `out` (the window's
+    /// size): Φ, F and the cascadic solve, the finest solution resampled onto the display level and its
+    /// window copied out. With `update` (host thread only) the tables are rebuilt first and the
+    /// post-processing histograms are refitted on the whole finest solution level after the solve.
+    /// Throws vigra::PreconditionViolation for an `out` without pixels (after the solve, so an update
+    /// pass has rebuilt the tables and refitted the histograms) and for pyramid levels without samples.
+    void tonemapImage(vigra::BasicImage<float>& out, std::vector<orv::PyramidPreviewImage<float>>& pyramid,
+                      bool update);
+
+    /// The number of levels of the document pyramid; the next update pass sizes the tables by it.
+    void pyramidLevels(unsigned char n);
+    /// The document's minimum and maximum (linear) luminance: the luminance curve's x range becomes
+    /// ln(min) / 0.6931471806 to ln(max) / 0.6931471806 (its points rescale with it). The table follows
+    /// at the next update pass.
+    void contrastIntensityRange(double min, double max);
+    /// Sets the solver's process-wide pole-recording switch (`orv::fmgrbgs_calculate_poles_`).
+    void calculatePoles(bool on);
+
+    /// Rebuilds `contrastFactors` from the Contrast value or the frequency curve (sampled into a
+    /// temporary "contrast_frequency_histogram" of `levelCount` bins over [0, 1]).
+    void updateContrastVector();
+    /// Replaces `intensityHistogram` ("contrast_intensity_histogram", 100 bins over the luminance
+    /// curve's current x range) with the luminance weights.
+    void updateContrastIntensityHistogram();
+    /// Rebuilds `sweeps` from the Smoothing value or the smoothing curve (a temporary
+    /// "smoothing_histogram") and resets the pole list to zeros sized by them.
+    void updateSmoothingVector();
+
+    /// Φ of `pyramid` with the current Compression value (see `orv::compressorBuildPhi`).
+    void buildPhiPyramid(std::vector<orv::PyramidPreviewImage<float>>& phi,
+                         const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const;
+    /// F of `pyramid` and Φ with the current tables (see `orv::compressorBuildF`).
+    void buildFPyramid(std::vector<orv::PyramidPreviewImage<float>>& F,
+                       const std::vector<orv::PyramidPreviewImage<float>>& pyramid,
+                       const std::vector<orv::PyramidPreviewImage<float>>& phi) const;
+
+    /// Stores `dynamicRangeValue` (nothing reads it).
+    void dynamicRange(double v) { dynamicRangeValue = v; }
+
+    /// The Compression value (the value field's). Safe on worker threads while no write runs.
+    double compression() const;
+    /// The VCycles value converted to int by truncation. Safe on worker threads while no write runs.
+    int vcycles() const;
+
+    /// The operator's tables, read-only (valid until the next update pass).
+    unsigned char levels() const { return levelCount; }
+    const std::vector<double>& contrastTable() const { return contrastFactors; }
+    const std::vector<unsigned>& sweepTable() const { return sweeps; }
+    /// The luminance weights, or null before the first update pass.
+    const TH1D* intensityTable() const { return intensityHistogram; }
+
+    /// The three curves (the panel's widgets).
+    OrvCurves* contrastFrequencyCurve() const { return frequencyCurve; }
+    OrvCurves* contrastIntensityCurve() const { return intensityCurve; }
+    OrvCurves* smoothingCurve() const { return smoothingCurveWidget; }
+
+    /// A Compressor setting was committed.
+    sigc::signal<void> sig_tonemapChanged;
+
+protected:
+    // The setting controls the operator reads. The panel's layout (sections, tabs, icons, Defaults,
+    // labels and tooltips) is built around them.
+    Orv_Input_Slider* compressionControl = nullptr;
+    OrvCollapseButton* contrastCollapse = nullptr; ///< value 1 = collapsed
+    Orv_Input_Slider* contrastControl = nullptr;
+    OrvCurves* frequencyCurve = nullptr;
+    OrvCurves* intensityCurve = nullptr;
+    OrvCollapseButton* smoothingCollapse = nullptr; ///< value 1 = collapsed
+    Orv_Input_Slider* smoothingControl = nullptr;
+    OrvCurves* smoothingCurveWidget = nullptr;
+    Orv_Input_Slider* vcyclesControl = nullptr;
+
+private:
+    void buildOperatorControls();
+
+    // The operator's state.
+    unsigned char levelCount = 0;
+    std::vector<unsigned> sweeps;
+    std::vector<double> contrastFactors;
+    TH1D* intensityHistogram = nullptr;
+    double dynamicRangeValue = 0.0;
+};

@@ -1,0 +1,5 @@
+# The Compressor operator: gradient-domain compression (the arithmetic, free of widgets) and its panel.
+target_sources(nimbrel_operators PRIVATE ${CMAKE_CURRENT_LIST_DIR}/compressorMapping.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/compressorMappingUI.cpp)
+target_link_libraries(nimbrel_operators PUBLIC nimbrel_operators_solvers nimbrel_toolkit_widgets nimbrel_image
+                      compat_root vigra::headers PRIVATE fltk::fltk)
