@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,6 +78,15 @@ std::string libraryReason(const char* what)
         }
     }
     return reason;
+}
+
+// libtiff reports a strip or tile it cannot read (a truncated file, a bad offset) only through its error
+// handler, and vigra goes on with the samples it has: the handler notes it, and a read that saw one fails.
+std::atomic<bool> gTiffReadFailed{false};
+
+void noteTiffError(const char*, const char*, va_list)
+{
+    gTiffReadFailed.store(true);
 }
 
 std::string lower(std::string s)
@@ -180,7 +191,7 @@ void importPixels(const std::string& path, const vigra::ImageImportInfo& info, I
         } else {
             vigra::importImage(info, vigra::destImage(rgb));
         }
-    } catch (const std::exception&) {
+    } catch (...) { // vigra's TIFF decoder also throws exceptions that are no std::exception
         failRead(path, "the file is damaged or truncated");
     }
     for (int y = 0; y < h; ++y) {
@@ -345,22 +356,10 @@ bool rgbeComplete(const std::vector<unsigned char>& bytes)
                 }
             }
         } else {
-            // Flat pixels, where (1, 1, 1, e) repeats the previous pixel e << shift times.
-            long i = 0;
-            int shift = 0;
-            while (i < width) {
-                if (n - at < 4) {
-                    return false;
-                }
-                if (bytes[at] == 1 && bytes[at + 1] == 1 && bytes[at + 2] == 1) {
-                    i += long(bytes[at + 3]) << shift;
-                    shift += 8;
-                } else {
-                    ++i;
-                    shift = 0;
-                }
-                at += 4;
-            }
+            // vigra's reader knows no older run-length form: from the first scanline that is not
+            // run-length encoded on, it reads every remaining pixel as four plain bytes.
+            const std::size_t pixels = (n - at) / 4;
+            return std::size_t(width) <= pixels && std::size_t(scanlines - s) <= pixels / std::size_t(width);
         }
     }
     return true;
@@ -372,7 +371,7 @@ ImageFile readImageFile(const std::string& path)
 {
     // libtiff prints its complaints about a damaged file on standard error; the user gets ours instead.
     static const bool quiet = [] {
-        TIFFSetErrorHandler(nullptr);
+        TIFFSetErrorHandler(&noteTiffError);
         TIFFSetWarningHandler(nullptr);
         return true;
     }();
@@ -447,6 +446,7 @@ ImageFile readImageFile(const std::string& path)
     image.document = Document(info->width(), info->height(), depth, info->numExtraBands() == 1);
     const vigra::ImageImportInfo::ICCProfile& icc = info->getICCProfile();
     image.iccProfile.assign(icc.begin(), icc.end());
+    gTiffReadFailed.store(false);
     switch (depth) {
     case 8:
         importPixels<vigra::UInt8>(path, *info, image);
@@ -457,6 +457,9 @@ ImageFile readImageFile(const std::string& path)
     default:
         importPixels<float>(path, *info, image);
         break;
+    }
+    if (image.format == FileFormat::Tiff && gTiffReadFailed.load()) {
+        failRead(path, "the file is damaged or truncated");
     }
     return image;
 }
@@ -524,6 +527,7 @@ void writeImageFile(const std::string& path, const ImageFile& image)
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
+    errno = 0;
     try {
         switch (image.document.depth) {
         case 8:
@@ -539,6 +543,12 @@ void writeImageFile(const std::string& path, const ImageFile& image)
     } catch (const std::exception& e) {
         ::unlink(temp.c_str());
         failWrite(path, libraryReason(e.what()));
+    } catch (...) {
+        // vigra's TIFF encoder reports a failed strip write (a full disk, a file size limit) with an
+        // exception of its own that is no std::exception.
+        const int error = errno;
+        ::unlink(temp.c_str());
+        failWrite(path, error != 0 ? systemReason(error) : std::string("the file could not be written"));
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;

@@ -4,9 +4,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -90,6 +91,29 @@ std::string lastLine(const std::string& path)
     return last;
 }
 
+/// The executable `name` found along PATH (as the shell finds it), or an empty string.
+std::string findProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type colon = folders.find(':', start);
+        std::string folder =
+            folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string::npos) {
+            return std::string();
+        }
+        start = colon + 1;
+    }
+}
+
 bool waitExited(pid_t pid, int milliseconds)
 {
     for (int waited = 0; waited <= milliseconds; waited += 10) {
@@ -147,20 +171,38 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ready[1]);
-    if (spawned != 0) {
+    // fork and exec rather than posix_spawnp, so that the child can ask for SIGTERM when this process
+    // dies: a host that crashes or is killed must not leave the server running.
+    const std::string program = findProgram("Xvfb");
+    if (program.empty()) {
         ::close(ready[0]);
-        throw DisplayError(spawned == ENOENT
-                               ? "no X display, and Xvfb is not installed to make one (Debian package xvfb)"
-                               : "cannot start Xvfb: " + std::string(std::strerror(spawned)));
+        ::close(ready[1]);
+        throw DisplayError("no X display, and Xvfb is not installed to make one (Debian package xvfb)");
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
+            ::_exit(127);
+        }
+        for (const int opened : {in, out, err}) {
+            if (opened > 2) {
+                ::close(opened);
+            }
+        }
+        ::execve(program.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(ready[1]);
+    if (pid < 0) {
+        ::close(ready[0]);
+        throw DisplayError("cannot start Xvfb: " + std::string(std::strerror(forkError)));
     }
     self->pid_ = pid;
 

@@ -29,22 +29,22 @@ std::string quoted(const std::string& s)
     return "\"" + s + "\"";
 }
 
-/// Makes sure an X display is there: the user's, or a private Xvfb for a silent run.
-std::unique_ptr<VirtualDisplay> ensureDisplay(bool silent, const char* what)
+/// Makes sure an X display is there: the user's, or a private Xvfb for a silent run. `remedy` says
+/// what the user can do without one.
+std::unique_ptr<VirtualDisplay> ensureDisplay(bool silent, const char* what, const char* remedy)
 {
     if (VirtualDisplay::displayUsable()) {
         return nullptr;
     }
     if (!silent) {
-        throw DisplayError(std::string("no X display: ") + what +
-                           " needs one (set DISPLAY, or render without the dialog with --silent)");
+        throw DisplayError(std::string("no X display: ") + what + " needs one (" + remedy + ")");
     }
     return VirtualDisplay::start();
 }
 
 int about(const CommandLine& line)
 {
-    std::unique_ptr<VirtualDisplay> display = ensureDisplay(false, "the About box");
+    std::unique_ptr<VirtualDisplay> display = ensureDisplay(false, "the About box", "set DISPLAY");
     PluginMainProc entry = reinterpret_cast<PluginMainProc>(loadPluginMain(line.plugin));
     Document none(0, 0, 8);
     SessionOptions options;
@@ -61,7 +61,8 @@ int render(const CommandLine& line)
     if (!note.empty()) {
         std::fprintf(stderr, "nimbrel-host: %s\n", note.c_str());
     }
-    std::unique_ptr<VirtualDisplay> display = ensureDisplay(line.silent, "the filter's dialog");
+    std::unique_ptr<VirtualDisplay> display = ensureDisplay(
+        line.silent, "the filter's dialog", "set DISPLAY, or render without the dialog with --silent");
     PluginMainProc entry = reinterpret_cast<PluginMainProc>(loadPluginMain(line.plugin));
 
     SessionOptions options;
@@ -130,5 +131,7 @@ int main(int argc, char** argv)
         return fail("out of memory");
     } catch (const std::exception& e) {
         return fail(e.what());
+    } catch (...) {
+        return fail("the run failed with an unexpected error");
     }
 }

@@ -1,13 +1,16 @@
 // nimbrel-host run as a program, with the test plug-in, on real files. Every run goes without a
 // display, so the silent runs also go through the private virtual display.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,8 +49,8 @@ HostRun runHost(const hosttest::TempFolder& folder, std::vector<std::string> arg
     argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 &&
-            std::strncmp(*e, "NIMBREL_TEST_PLUGIN_RESULT=", 27) != 0) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "NIMBREL_TEST_PLUGIN_", 20) != 0 &&
+            std::strncmp(*e, "TMPDIR=", 7) != 0) {
             env.push_back(*e);
         }
     }
@@ -220,6 +223,13 @@ TEST(HostProgramTest, CommandLineAndDisplayProblemsAreExplained)
     EXPECT_NE(interactive.err.find("no X display"), std::string::npos) << interactive.err;
     EXPECT_FALSE(hosttest::exists(folder.path("out.tif")));
 
+    // The About box cannot be shown with --silent: the hint must not offer it.
+    const HostRun about = runHost(folder, {"--about"});
+    EXPECT_EQ(about.status, 1);
+    EXPECT_NE(about.err.find("nimbrel-host: no X display: the About box needs one (set DISPLAY)\n"),
+              std::string::npos)
+        << about.err;
+
     const HostRun unknown = runHost(folder, {"--fast", folder.path("in.tif"), folder.path("out.tif")});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("unknown option --fast"), std::string::npos) << unknown.err;
@@ -231,6 +241,63 @@ TEST(HostProgramTest, CommandLineAndDisplayProblemsAreExplained)
         runHost(folder, {"--silent", "--progress", folder.path("in.tif"), folder.path("p.tif")});
     EXPECT_EQ(progress.status, 0) << progress.err;
     EXPECT_NE(progress.err.find("100%"), std::string::npos) << progress.err;
+}
+
+/// True while a process's command line names something under `folder`.
+bool processUses(const std::string& folder)
+{
+    DIR* proc = ::opendir("/proc");
+    bool found = false;
+    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') {
+            continue;
+        }
+        const std::string process = std::string("/proc/") + entry->d_name;
+        std::string stat;
+        std::getline(std::ifstream(process + "/stat"), stat);
+        const std::string::size_type name = stat.rfind(')');
+        const bool zombie = name != std::string::npos && stat.compare(name, 3, ") Z") == 0;
+        std::string line;
+        std::getline(std::ifstream(process + "/cmdline"), line, '\n');
+        if (!zombie && line.find(folder) != std::string::npos) {
+            found = true;
+        }
+    }
+    if (proc) {
+        ::closedir(proc);
+    }
+    return found;
+}
+
+// A host that dies in the middle of a silent run (here the plug-in aborts) must not leave its private
+// Xvfb running: it stayed behind for good, one server per crash.
+TEST(HostProgramTest, APrivateDisplayEndsWithAHostThatDies)
+{
+    hosttest::TempFolder folder;
+    const std::string root = folder.path("x").substr(0, folder.path("x").size() - 2);
+    ImageFile good;
+    good.document = hosttest::patterned(8, 8, 8, false);
+    writeImageFile(folder.path("in.tif"), good);
+    const HostRun run = runHost(folder, {"--silent", folder.path("in.tif"), folder.path("out.tif")},
+                                {"NIMBREL_TEST_PLUGIN_ABORT=1", "TMPDIR=" + root});
+    EXPECT_EQ(run.status, 128 + SIGABRT) << run.err;
+    bool running = true;
+    for (int waited = 0; waited < 100 && running; ++waited) {
+        running = processUses(root + "/nimbrel-host-");
+        if (running) {
+            ::usleep(50 * 1000);
+        }
+    }
+    EXPECT_FALSE(running) << "the private Xvfb outlived the host";
+    EXPECT_FALSE(hosttest::exists(folder.path("out.tif")));
+    // Nobody is left to remove the server's folder after such an end.
+    for (const std::string& name : folder.names()) {
+        if (name.rfind("nimbrel-host-", 0) == 0) {
+            ::unlink(folder.path(name + "/Xauthority").c_str());
+            ::unlink(folder.path(name + "/Xvfb.log").c_str());
+            ::rmdir(folder.path(name).c_str());
+        }
+    }
 }
 
 } // namespace

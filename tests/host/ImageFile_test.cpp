@@ -1,7 +1,9 @@
 #include "host/ImageFile.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,37 @@ TEST(ImageFileTest, LossyAndRadianceFilesKeepSizeAndDepth)
     expectSameDocument(h.document, d, false);
 }
 
+/// An uncompressed 8-bit RGB TIFF of one strip whose directory comes before the samples (vigra puts it
+/// after them), so that cutting the file keeps the directory and loses samples. Every pixel is (7, 8, 9).
+std::vector<unsigned char> directoryFirstTiff(std::uint32_t w, std::uint32_t h)
+{
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t value;
+    };
+    const std::uint32_t dataAt = 8 + 2 + 10 * 12 + 4;
+    const Entry entries[] = {{256, 4, w},      {257, 4, h}, {258, 3, 8}, {259, 3, 1},         {262, 3, 2},
+                             {273, 4, dataAt}, {277, 3, 3}, {278, 4, h}, {279, 4, w * h * 3}, {284, 3, 1}};
+    std::vector<unsigned char> b = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
+    auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        }
+    };
+    for (const Entry& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(1, 4);
+        put(e.value, e.type == 3 ? 2 : 4);
+        put(0, e.type == 3 ? 2 : 0);
+    }
+    put(0, 4);
+    for (std::uint32_t i = 0; i < w * h; ++i) {
+        b.insert(b.end(), {7, 8, 9});
+    }
+    return b;
+}
+
 struct BadInputCase {
     const char* what;
     const char* source; // a file written by the test, then damaged; null: the bytes below
@@ -137,6 +170,9 @@ struct BadInputCase {
 
 const BadInputCase kBadInputs[] = {
     {"truncated TIFF", "ok.tif", 0.5, nullptr, "damaged or truncated"},
+    // libtiff reports the missing strip only to its error handler and vigra keeps the zeros it has: the
+    // cut file was read as a good one (and a run over it wrote an output).
+    {"truncated uncompressed TIFF", "flat.tif", 0.6, nullptr, "damaged or truncated"},
     {"truncated PNG", "ok.png", 0.5, nullptr, "damaged or truncated"},
     {"truncated JPEG", "ok.jpg", 0.6, nullptr, "damaged or truncated"},
     {"truncated OpenEXR", "ok.exr", 0.5, nullptr, "damaged or truncated"},
@@ -153,6 +189,8 @@ TEST(ImageFileTest, DamagedInputsAreRefusedWithAClearMessage)
     writeImageFile(folder.path("ok.jpg"), imageOf(hosttest::patterned(64, 40, 8, false)));
     writeImageFile(folder.path("ok.exr"), imageOf(hosttest::patterned(64, 40, 32, true)));
     writeImageFile(folder.path("ok.hdr"), imageOf(hosttest::patterned(64, 40, 32, false)));
+    hosttest::writeAll(folder.path("flat.tif"), directoryFirstTiff(64, 40));
+    ASSERT_EQ(readImageFile(folder.path("flat.tif")).document.sample(2, 63, 39), 9.0);
     for (const BadInputCase& c : kBadInputs) {
         SCOPED_TRACE(c.what);
         const std::string path = folder.path(std::string("bad-") + (c.source ? c.source : "x.png"));
@@ -165,6 +203,99 @@ TEST(ImageFileTest, DamagedInputsAreRefusedWithAClearMessage)
         const std::string m = message(path);
         EXPECT_NE(m.find("cannot read \"" + path + "\": "), std::string::npos) << m;
         EXPECT_NE(m.find(c.expected), std::string::npos) << m;
+    }
+}
+
+// Radiance files whose scanlines are not run-length encoded hold four plain bytes per pixel, which is
+// how vigra reads them. The check counted (1, 1, 1, e) as an old-style run: it passed files vigra then
+// read short (and wrote out), and a chain of such runs shifted a long by 64 bits.
+TEST(ImageFileTest, PlainRadianceScanlinesMustHoldEveryPixel)
+{
+    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n";
+    auto file = [&header](const std::string& resolution, const std::vector<unsigned char>& pixels) {
+        std::vector<unsigned char> b(header.begin(), header.end());
+        b.insert(b.end(), resolution.begin(), resolution.end());
+        b.insert(b.end(), pixels.begin(), pixels.end());
+        return b;
+    };
+    auto repeat = [](std::vector<unsigned char> pixel, int n) {
+        std::vector<unsigned char> b;
+        for (int i = 0; i < n; ++i) {
+            b.insert(b.end(), pixel.begin(), pixel.end());
+        }
+        return b;
+    };
+    std::vector<unsigned char> runAfterRow = repeat({128, 64, 32, 129}, 4);
+    runAfterRow.insert(runAfterRow.end(), {1, 1, 1, 4});
+    std::vector<unsigned char> runChain = repeat({128, 64, 32, 129}, 4);
+    const std::vector<unsigned char> zeroRuns = repeat({1, 1, 1, 0}, 12);
+    runChain.insert(runChain.end(), zeroRuns.begin(), zeroRuns.end());
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool complete;
+    } cases[] = {
+        {"narrow, every pixel", file("-Y 2 +X 4\n", repeat({128, 64, 32, 129}, 8)), true},
+        {"wide, every pixel", file("-Y 2 +X 9\n", repeat({128, 64, 32, 129}, 18)), true},
+        {"one pixel short", file("-Y 2 +X 9\n", repeat({128, 64, 32, 129}, 17)), false},
+        {"second row as an old-style run", file("-Y 2 +X 4\n", runAfterRow), false},
+        {"a chain of (1, 1, 1, 0) pixels", file("-Y 2 +X 4\n", runChain), true},
+        {"a huge resolution", file("-Y 4000000000 +X 4000000000\n", repeat({1, 2, 3, 4}, 8)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nimbrel::host::detail::rgbeComplete(c.bytes), c.complete);
+    }
+}
+
+/// Makes writes past `bytes` fail with EFBIG, as on a full disk, while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit old_ {};
+    void (*oldSignal_)(int) = SIG_DFL;
+};
+
+// A write that fails part-way must end in ImageFileError and leave neither the output nor the temporary
+// file. vigra's TIFF encoder throws an exception that is no std::exception: it went past every catch and
+// ended the program, leaving the temporary file behind.
+TEST(ImageFileTest, WritesThatFailPartWayLeaveNoFile)
+{
+    hosttest::TempFolder folder;
+    const struct {
+        const char* name;
+        int depth;
+    } cases[] = {{"o.tif", 16}, {"o.png", 16}, {"o.jpg", 8}, {"o.exr", 32}, {"o.hdr", 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageFile image = imageOf(hosttest::patterned(300, 200, c.depth, false));
+        std::string m;
+        {
+            FileSizeLimit limit(4096);
+            try {
+                writeImageFile(folder.path(c.name), image);
+            } catch (const ImageFileError& e) {
+                m = e.what();
+            }
+        }
+        EXPECT_NE(m.find("cannot write \"" + folder.path(c.name) + "\": "), std::string::npos) << m;
+        EXPECT_TRUE(folder.names().empty()) << folder.names().front();
     }
 }
 

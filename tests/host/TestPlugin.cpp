@@ -5,6 +5,7 @@
 // 255 − v at depth 8, 32768 − v at depth 16, −v at depth 32 (exact in every file format that holds it).
 //
 // NIMBREL_TEST_PLUGIN_RESULT=<code> makes Start stop after its first tile with that result.
+// NIMBREL_TEST_PLUGIN_ABORT=1 makes Start abort the process, as a crashing plug-in would.
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -153,6 +154,9 @@ void start(Handle block, int16_t* result)
     if (gRecord->sSPBasic->AcquireSuite(kChannelPortsSuiteName, kChannelPortsSuiteVersion, &suite) != 0) {
         *result = kResultBadParameters;
         return;
+    }
+    if (::getenv("NIMBREL_TEST_PLUGIN_ABORT") != nullptr) {
+        ::abort();
     }
     const char* stop = ::getenv("NIMBREL_TEST_PLUGIN_RESULT");
     const int16_t stopResult = stop ? int16_t(::atoi(stop)) : 0;
