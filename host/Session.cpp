@@ -1,6 +1,7 @@
 #include "host/Session.h"
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace nimbrel::host {
@@ -199,9 +200,14 @@ Handle Session::newProc(std::int32_t size)
     if (s == nullptr) {
         return nullptr;
     }
-    Handle h = s->handles_.newProc(size);
-    s->log_.add("newProc", "size=" + std::to_string(size) + " -> " + s->handleName(h));
-    return h;
+    // Nothing may throw back through the plug-in's frames: a block that cannot be had is a null handle.
+    try {
+        Handle h = s->handles_.newProc(size);
+        s->log_.add("newProc", "size=" + std::to_string(size) + " -> " + s->handleName(h));
+        return h;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void Session::disposeProc(Handle handle)
@@ -336,7 +342,14 @@ std::int16_t Session::advanceState()
     if (s == nullptr) {
         return static_cast<std::int16_t>(kHostParameterError);
     }
-    return static_cast<std::int16_t>(s->fillInputBuffer("advanceState"));
+    // Nothing may throw back through the plug-in's frames: a buffer that cannot be had is out of memory.
+    try {
+        return static_cast<std::int16_t>(s->fillInputBuffer("advanceState"));
+    } catch (const std::bad_alloc&) {
+        s->input_.bytes.clear();
+        s->record_.inData = nullptr;
+        return static_cast<std::int16_t>(kResultOutOfMemory);
+    }
 }
 
 std::int32_t Session::provideInput()
