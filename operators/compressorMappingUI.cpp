@@ -21,38 +21,6 @@ constexpr double kLn2 = 0.6931471806;
 /// Bins of the luminance table.
 constexpr int kIntensityBins = 100;
 
-/// A control over [minimum, maximum] with step and value, both valuators alike.
-Orv_Input_Slider* makeControl(double minimum, double maximum, double step, double value)
-{
-    Orv_Input_Slider* control = new Orv_Input_Slider(0, 0, 150, 20);
-    control->input()->minimum(minimum);
-    control->slider()->minimum(minimum);
-    control->input()->maximum(maximum);
-    control->slider()->maximum(maximum);
-    control->input()->step(step);
-    control->slider()->step(step);
-    control->input()->value(value);
-    control->slider()->value(value);
-    return control;
-}
-
-/// A curve with free ends on y range [y1, y2]: two end points at y, spline linkage.
-OrvCurves* makeCurve(double y1, double y2, double y)
-{
-    OrvCurves* curve = new OrvCurves(0, 0, 275, 180);
-    curve->fixedEnds = false;
-    curve->padding(5, 20, 5, 5);
-    curve->curveType(1);
-    curve->rangeY(y1, y2);
-    std::vector<DataPoint> points = curve->dataPoints(false);
-    if (!points.empty()) {
-        points.front().SetY(y);
-        points.back().SetY(y);
-    }
-    curve->dataPoints(points, false);
-    return curve;
-}
-
 /// A temporary per-level histogram of `levels` bins over [0, 1] filled from `curve`.
 TH1D* levelSamples(const char* name, unsigned levels, const OrvCurves& curve)
 {
@@ -62,37 +30,6 @@ TH1D* levelSamples(const char* name, unsigned levels, const OrvCurves& curve)
 }
 
 } // namespace
-
-compressorMappingUI::compressorMappingUI(int x, int y, int w, int h, const char* label)
-    : OrvMappingBase(x, y, w, h, label)
-{
-    buildOperatorControls();
-    end();
-}
-
-compressorMappingUI::~compressorMappingUI()
-{
-    delete intensityHistogram;
-    intensityHistogram = nullptr;
-}
-
-void compressorMappingUI::buildOperatorControls()
-{
-    tapp.canvas()->cd();
-    compressionControl = makeControl(0.0, 10.0, 0.1, 5.0);
-    contrastCollapse = new OrvCollapseButton(0, 0, 20, 20);
-    contrastCollapse->value(1);
-    contrastControl = makeControl(-5.0, 10.0, 0.1, 2.0);
-    frequencyCurve = makeCurve(-5.0, 10.0, 2.0);
-    intensityCurve = makeCurve(-4.0, 0.0, 0.0);
-    smoothingCollapse = new OrvCollapseButton(0, 0, 20, 20);
-    smoothingCollapse->value(1);
-    smoothingControl = makeControl(1.0, 10.0, 1.0, 5.0);
-    smoothingCurveWidget = makeCurve(0.0, 10.0, 5.0);
-    vcyclesControl = makeControl(1.0, 10.0, 1.0, 1.0);
-    vcyclesControl->hide();
-    tapp.canvas()->cd();
-}
 
 double compressorMappingUI::compression() const
 {

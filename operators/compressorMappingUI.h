@@ -5,13 +5,22 @@
 #include <sigc++/sigc++.h>
 #include <vigra/basicimage.hxx>
 
+#include "json_spirit_value.h"
+
 #include "image/PyramidPreviewImage.h"
 #include "operators/OrvMappingBase.h"
 
 class TH1D;
+class Fl_Scroll;
 class OrvCollapseButton;
+class OrvCurvePointLinkage;
 class OrvCurves;
 class Orv_Input_Slider;
+namespace fltk {
+class Fl_Button;
+class Fl_Pack;
+class Fl_Tabs;
+} // namespace fltk
 
 /// The "Compressor" operator and its panel: compresses the dynamic range of a view's log2 luminance in
 /// the gradient domain (`operators/compressorMapping.h` holds the arithmetic).
@@ -37,6 +46,24 @@ class Orv_Input_Slider;
 ///   curve refuses the empty, reversed or non-finite range, so the luminance table keeps the curve's
 ///   previous x range.
 ///
+/// The panel (built in `operators/compressorPanel.cpp`): "Defaults", then in a vertical scroll area the
+/// "Tonemapping" section (Compression; the contrast section, a collapse button and Contrast over the
+/// "Frequency" and "Luminance" curve tabs; the smoothing section, a collapse button and Smoothing over
+/// the smoothing curve; the hidden VCycles, Border and Radius controls), then the post-processing
+/// block. A collapsed section has its curve part taken out of the section (and hidden); expanding puts
+/// it back at the section's end, and the packs re-lay out everything below.
+///
+/// Signals: `sig_tonemapChanged` only for user interactions (Defaults after the reset, a collapse
+/// button after the section changed, a committed Compression, Contrast, Smoothing or hidden control, a
+/// finished curve edit, a linkage switch); `sig_marginChanged` for a committed Border or Radius, before
+/// `sig_tonemapChanged`. Setters called by the program, resetPanel() and loadParams() emit nothing.
+/// Switching the contrast tab page emits nothing.
+///
+/// Decided here for the parameter tree (it may have been edited by hand): a key whose value is of
+/// another kind is handled as absent. The real keys take a real or an integer (widened); the expand
+/// keys take any integer (its low eight bits); the linkage keys take the integers 0 and 1 only;
+/// "ContrastActive" takes a string. A "Compressor" or "ToneMapping" that is not an object is absent.
+///
 /// Thread contract: construction, the setters, `pyramidLevels`, `contrastIntensityRange`,
 /// `calculatePoles`, the table builders and update passes run on the host (toolkit) thread only, never
 /// while workers tone-map. Plain passes (`tonemapImage` with update false) run on any number of worker
@@ -55,6 +82,60 @@ public:
     compressorMappingUI& operator=(const compressorMappingUI&) = delete;
     /// Deletes `intensityHistogram`; the group deletes the widgets.
     ~compressorMappingUI() override;
+
+    /// Connects the controls (Defaults, Compression, the collapse buttons, Contrast, the curves'
+    /// finished edits, Smoothing, VCycles, Radius, Border), then resetPanel(). Call once.
+    void init();
+    /// resetPanel().
+    void defaults();
+    /// Compression 5, the "Frequency" page current, both sections collapsed, the three curves back to
+    /// two end points (frequency y −5 to 10 at 2, luminance y −4 to 0 at 0, smoothing y 0 to 10 at 5)
+    /// with spline linkage, Contrast 2 and Smoothing 5 (and the shift bases with them), then the
+    /// post-processing defaults. VCycles, Border, Radius and the curves' x ranges stay. Emits nothing.
+    void resetPanel();
+
+    /// Sets the Compression control; emits `sig_tonemapChanged` while the control commits a user's value.
+    void compression(double v);
+    /// Sets the Contrast control to v and shifts every frequency-curve point by v − the previous
+    /// Contrast, clamped to the control's range (−5 to 10); emits `sig_tonemapChanged` while the
+    /// control commits a user's value.
+    void contrast(double v);
+    /// As contrast(double) for Smoothing and the smoothing curve (clamped to 1 to 10).
+    void smoothing(double v);
+    /// Sets the Border control; emits nothing.
+    void margin(double v);
+    /// Sets the Radius control; emits nothing.
+    void radius(double v);
+    /// The Contrast, Smoothing, Border and Radius values (the value fields').
+    double contrast() const;
+    double smoothing() const;
+    double margin() const;
+    double radius() const;
+
+    /// Collapses the contrast section for c non-zero (the tabs leave the section and hide), expands it
+    /// for 0 (the tabs go to the section's end and show); the button shows c with its arrow; then the
+    /// scroll area is re-laid out and redrawn. Emits nothing.
+    void contrastExpand(char c);
+    /// As contrastExpand(char) for the smoothing section and its curve part.
+    void smoothingExpand(char c);
+
+    /// The curve's linkage becomes its linkage control's value, then `sig_tonemapChanged`.
+    void contrastFrequencyCurvePointLinkageCB();
+    void contrastIntensityCurvePointLinkageCB();
+    void smoothingCurvePointLinkageCB();
+
+    /// The group takes (x, y, w, h); the scroll area is centred horizontally in it.
+    void resize(int x, int y, int w, int h) override;
+
+    /// Reads parent's (the "Nimbrel" object's) "Compressor": its "ToneMapping" keys, then its
+    /// "PostProcessing". Absent keys (and keys of another kind, see the class comment) leave their
+    /// settings as they are; without "Compressor" nothing changes. "ContrastActive" is read only when
+    /// "ContrastExpand" is. Redraws nothing, emits nothing.
+    void loadParams(const json_spirit::Object& parent);
+    /// Appends "Compressor" to parent with "ToneMapping" (Compression, Contrast, ContrastExpand,
+    /// ContrastActive, the three curves and their linkages, Smoothing, SmoothingExpand) and then
+    /// "PostProcessing". VCycles, Border and Radius are not stored.
+    void saveParams(json_spirit::Object& parent) const;
 
     /// Tone-maps the view's `pyramid` (coarsest first, `levelCount` levels) into `out` (the window's
     /// size): Φ, F and the cascadic solve, the finest solution resampled onto the display level and its
@@ -114,22 +195,44 @@ public:
 
     /// A Compressor setting was committed.
     sigc::signal<void> sig_tonemapChanged;
+    /// Border or Radius was committed.
+    sigc::signal<void> sig_marginChanged;
 
 protected:
-    // The setting controls the operator reads. The panel's layout (sections, tabs, icons, Defaults,
-    // labels and tooltips) is built around them.
+    // The panel's widgets (children of the panel's tree; a collapsed section's curve part is detached
+    // and deleted by the destructor).
+    fltk::Fl_Button* defaultsButton = nullptr;
+    ::Fl_Scroll* scrollArea = nullptr;
+    fltk::Fl_Pack* toneMappingPack = nullptr;
     Orv_Input_Slider* compressionControl = nullptr;
+    fltk::Fl_Pack* contrastSection = nullptr;
     OrvCollapseButton* contrastCollapse = nullptr; ///< value 1 = collapsed
     Orv_Input_Slider* contrastControl = nullptr;
+    double contrastValue = 2.0; ///< the Contrast last applied: base of the frequency-curve shift
+    fltk::Fl_Tabs* contrastTabs = nullptr;
+    fltk::Fl_Pack* frequencyPage = nullptr;
     OrvCurves* frequencyCurve = nullptr;
+    OrvCurvePointLinkage* frequencyLinkage = nullptr;
+    fltk::Fl_Pack* intensityPage = nullptr;
     OrvCurves* intensityCurve = nullptr;
+    OrvCurvePointLinkage* intensityLinkage = nullptr;
+    fltk::Fl_Pack* smoothingSection = nullptr;
     OrvCollapseButton* smoothingCollapse = nullptr; ///< value 1 = collapsed
     Orv_Input_Slider* smoothingControl = nullptr;
+    double smoothingValue = 5.0; ///< the Smoothing last applied: base of the smoothing-curve shift
+    fltk::Fl_Pack* smoothingCurvePart = nullptr;
     OrvCurves* smoothingCurveWidget = nullptr;
+    OrvCurvePointLinkage* smoothingLinkage = nullptr;
     Orv_Input_Slider* vcyclesControl = nullptr;
+    Orv_Input_Slider* borderControl = nullptr;
+    Orv_Input_Slider* radiusControl = nullptr;
 
 private:
-    void buildOperatorControls();
+    void buildToneMappingSection();
+    fltk::Fl_Pack* buildCurvePage(int x, int y, int w, int h, const char* label, OrvCurves*& curve,
+                                  OrvCurvePointLinkage*& linkage, bool luminanceIcons);
+    void expandSection(char c, OrvCollapseButton& button, fltk::Fl_Pack& section, ::Fl_Widget& part);
+    void loadToneMapping(const json_spirit::Object& toneMapping);
 
     // The operator's state.
     unsigned char levelCount = 0;
