@@ -31,15 +31,16 @@ CompressorLevel unitLevel(const CompressorLevel& level)
     return unit;
 }
 
-/// A level of the window's own resolution for the view of `like`: every window sample stored once, no
-/// margin, pole bits and statistics copied.
+/// A level of the view's own resolution for the view of `like`, with its margins; pole bits and statistics
+/// copied.
 CompressorLevel viewLevel(const CompressorLevel& like)
 {
     const vigra::Size2D count(like.viewSize.x + 1, like.viewSize.y + 1);
     const vigra::Size2D extent(like.viewExtent.x + 1, like.viewExtent.y + 1);
-    return CompressorLevel(count, like.viewOffset, extent, count, vigra::Rect2D(0, 0, 0, 0),
-                           vigra::Rect2D(0, 0, 0, 0), vigra::Diff2D(0, 0), like.borderCondition,
-                           like.zenithMean, like.nadirMean, like.meanGradient);
+    // The finest level's margins, overhang and neighbourhood: on an axis where the finest level already
+    // has the view's size, both levels then store the same samples and the resampling copies them.
+    return CompressorLevel(count, like.viewOffset, extent, count, like.margin, like.overhang, like.halfWidth,
+                           like.borderCondition, like.zenithMean, like.nadirMean, like.meanGradient);
 }
 
 } // namespace

@@ -318,6 +318,40 @@ TEST(CompressorView, WindowOfTheDisplayLevelIsCopiedWithoutMargins)
     }
 }
 
+// A level of a 24 × 20 view whose window is 9 × 7 at (6, 5).
+CompressorLevel viewWindowLevel(int levelWidth, int levelHeight, const vigra::Rect2D& margin)
+{
+    return CompressorLevel(vigra::Size2D(24, 20), vigra::Diff2D(6, 5), vigra::Size2D(9, 7),
+                           vigra::Size2D(levelWidth, levelHeight), margin, vigra::Rect2D(0, 0, 0, 0),
+                           vigra::Diff2D(1, 1), orv::BorderNone, 0.0, 0.0, 0.0);
+}
+
+TEST(CompressorView, WithoutAViewResolutionLevelTheFinestLevelIsResampled)
+{
+    // Small documents zoomed out and elongated ones after Fit have no level at the view's resolution.
+    // Fault caught: a stand-in level without the finest level's margins stores other samples than the
+    // finest level on an axis where both have the view's size, and the resampling refuses it.
+    struct {
+        const char* what;
+        int width, height;
+    } const cases[] = {
+        {"coarser on both axes", 12, 10},
+        {"the view's width, coarser rows", 24, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompressorPyramid U;
+        U.push_back(viewWindowLevel(6, 5, vigra::Rect2D(-1, -1, 1, 1)));
+        U.push_back(viewWindowLevel(c.width, c.height, vigra::Rect2D(-2, -2, 3, 3)));
+        U.back().data.init(2.5f);
+        vigra::BasicImage<float> out(9, 7, 0.0f);
+        orv::compressorWriteView(out, U);
+        for (const float v : out) {
+            EXPECT_EQ(v, 2.5f);
+        }
+    }
+}
+
 TEST(CompressorView, OneLevelIsItsOwnDisplayLevel)
 {
     // One level: s = 2, the finest solution is copied onto itself unchanged, then its window out.
