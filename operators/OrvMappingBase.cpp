@@ -12,6 +12,7 @@
 #include "TCanvas.h"
 #include "TH1.h"
 
+#include "image/OrvException.h"
 #include "image/json_spirit_helpers.h"
 #include "toolkit/charts/Fl_TApplication.h"
 #include "toolkit/fltk/Fl_Slider.h"
@@ -234,6 +235,11 @@ void OrvMappingBase::updateHistograms(const vigra::BasicImage<float>& image)
         curveRangeChanged();
     }
     postProcessingPack->redraw();
+}
+
+void OrvMappingBase::throwNoCurveHistogram()
+{
+    throw OrvException("OrvMappingBase::finaliseImage(): no curve lookup histogram");
 }
 
 void OrvMappingBase::updateCurveHistogram()

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <sigc++/sigc++.h>
 #include <vigra/basicimage.hxx>
+#include <vigra/error.hxx>
+#include <vigra/rgbvalue.hxx>
+#include <vigra/utilities.hxx>
 
 #include "json_spirit_value.h"
 
+#include "image/RGBEValue.h"
+#include "operators/colourStage.h"
 #include "toolkit/fltk/Fl_Pack.h"
 #include "toolkit/fltk/Fl_Widget.h"
 #include "toolkit/widgets/Histogram.h"
@@ -109,6 +115,28 @@ public:
     /// FindBin(xMin) bins, counted on the data histogram. OrvCurves::eval fills it. Emits nothing.
     void updateCurveHistogram();
 
+    /// The navigator's colour stage: every pixel of src, with the tone-mapped log2 luminance at the
+    /// same place of lum, goes through orv::colourPixel() with this panel's saturation() and
+    /// curveHistogram(), and its orv::encodeRGBE() is written to the place of dest. Rows are walked
+    /// top to bottom and each row left to right; lum and dest move in step with src.
+    ///
+    /// @param src  range of a vigra::BasicImage<RGBValue<float>>: the linear colour, 0 to 65535.
+    /// @param lum  range of a vigra::BasicImage<float>: tone-mapped log2 luminance.
+    /// @param dest upper-left iterator of an OrvBasicImage's upright range, with its accessor; the
+    ///             image is filled in upright order whatever its orientation.
+    /// @param update when true, updateCurveHistogram() runs first (the navigator pass).
+    ///
+    /// The saturation and the table are read once, before the first pixel.
+    /// Preconditions: lum has src's size; dest covers it (not checked: only its start is given).
+    /// Throws vigra::PreconditionViolation when the sizes differ, and OrvException when there is no
+    /// lookup table (update false before any update); nothing is written then.
+    /// Host thread when update is true; with update false it only reads the panel.
+    template <class SrcIterator, class SrcAccessor, class LumIterator, class LumAccessor, class DestIterator,
+              class DestAccessor>
+    void finaliseImage(vigra::triple<SrcIterator, SrcIterator, SrcAccessor> src,
+                       vigra::triple<LumIterator, LumIterator, LumAccessor> lum,
+                       std::pair<DestIterator, DestAccessor> dest, bool update);
+
     /// Sets the display's range to the x of the curve's first and last points, then hands the data
     /// histogram to the display again (which redraws it).
     void curveRangeChanged();
@@ -148,6 +176,8 @@ protected:
     fltk::Fl_Pack* postProcessingPack = nullptr;
 
 private:
+    /// Throws the OrvException of finaliseImage() without a lookup table.
+    [[noreturn]] static void throwNoCurveHistogram();
     void buildWidgets();
     void connectSignals();
 
@@ -164,3 +194,37 @@ private:
     double evMin = 0.0;
     double evMax = 0.0;
 };
+
+template <class SrcIterator, class SrcAccessor, class LumIterator, class LumAccessor, class DestIterator,
+          class DestAccessor>
+void OrvMappingBase::finaliseImage(vigra::triple<SrcIterator, SrcIterator, SrcAccessor> src,
+                                   vigra::triple<LumIterator, LumIterator, LumAccessor> lum,
+                                   std::pair<DestIterator, DestAccessor> dest, bool update)
+{
+    const int w = src.second.x - src.first.x;
+    const int h = src.second.y - src.first.y;
+    vigra_precondition(lum.second.x - lum.first.x == w && lum.second.y - lum.first.y == h,
+                       "OrvMappingBase::finaliseImage(): luminance and colour differ in size.\n");
+    if (update) {
+        updateCurveHistogram();
+    }
+    const double s = saturation();
+    const TH1D* curve = curveHistogram();
+    if (!curve) {
+        throwNoCurveHistogram();
+    }
+    SrcIterator sy = src.first;
+    LumIterator ly = lum.first;
+    DestIterator dy = dest.first;
+    for (int y = 0; y < h; ++y, ++sy.y, ++ly.y, ++dy.y()) {
+        SrcIterator sx = sy;
+        LumIterator lx = ly;
+        // The RGBE image's iterators move through their position iterators, x() and y().
+        DestIterator dx = dy;
+        for (int x = 0; x < w; ++x, ++sx.x, ++lx.x, ++dx.x()) {
+            const vigra::RGBValue<float> rgb = src.third(sx);
+            const float v = lum.third(lx);
+            dest.second.set(orv::encodeRGBE(orv::colourPixel(v, rgb, s, *curve)), dx);
+        }
+    }
+}
