@@ -67,6 +67,24 @@ double endRatio(double x, double ev, double current)
 
 } // namespace
 
+void orv::styleOperatorControl(Orv_Input_Slider& control)
+{
+    control.labeltype(FL_NORMAL_LABEL);
+    control.labelfont(0);
+    control.labelsize(12);
+    control.labelcolor(0);
+    control.align(FL_ALIGN_RIGHT);
+    control.when(FL_WHEN_RELEASE);
+    fltk::Fl_Value_Input* field = control.input();
+    fltk::Fl_Slider* slider = control.slider();
+    slider->type(FL_HOR_SLIDER);
+    field->box(FL_DOWN_BOX);
+    slider->box(FL_DOWN_BOX);
+    slider->color(49);
+    slider->selection_color(48);
+    field->textsize(12);
+}
+
 OrvMappingBase::OrvMappingBase(int x, int y, int w, int h, const char* label)
     : fltk::Fl_Group(x, y, w, h, label)
 {
@@ -139,20 +157,9 @@ void OrvMappingBase::buildWidgets()
         }
         saturationControl = new Orv_Input_Slider(75, 470, 150, 20, gettext("Saturation "));
         saturationControl->tooltip(gettext("Regulates the color saturation."));
-        saturationControl->labeltype(FL_NORMAL_LABEL);
-        saturationControl->labelfont(0);
-        saturationControl->labelsize(12);
-        saturationControl->labelcolor(0);
-        saturationControl->align(FL_ALIGN_RIGHT);
-        saturationControl->when(FL_WHEN_RELEASE);
+        orv::styleOperatorControl(*saturationControl);
         fltk::Fl_Value_Input* field = saturationControl->input();
         fltk::Fl_Slider* slider = saturationControl->slider();
-        slider->type(FL_HOR_SLIDER);
-        field->box(FL_DOWN_BOX);
-        slider->box(FL_DOWN_BOX);
-        slider->color(49);
-        slider->selection_color(48);
-        field->textsize(12);
         field->maximum(kSaturationMaximum);
         slider->maximum(kSaturationMaximum);
         field->step(kSaturationStep);

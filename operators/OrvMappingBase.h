@@ -24,6 +24,14 @@ class OrvHistogramAxisScaling;
 class Orv_Histogram_Display;
 class Orv_Input_Slider;
 
+namespace orv {
+
+/// Gives an operator control the panels' common look: 12-point label right of the control, committed on
+/// release, a horizontal slider and a field in down boxes. Ranges, steps and values stay the caller's.
+void styleOperatorControl(Orv_Input_Slider& control);
+
+} // namespace orv
+
 /// The common base of the operator panels: the post-processing block that every operator's output
 /// of log2 luminance goes through.
 ///

@@ -77,20 +77,9 @@ Orv_Input_Slider* makeControl(int y, const char* label, const char* tooltip)
 {
     Orv_Input_Slider* control = new Orv_Input_Slider(80, y, 170, 20, label);
     control->tooltip(tooltip);
-    control->labeltype(FL_NORMAL_LABEL);
-    control->labelfont(0);
-    control->labelsize(12);
-    control->labelcolor(0);
-    control->align(FL_ALIGN_RIGHT);
-    control->when(FL_WHEN_RELEASE);
+    orv::styleOperatorControl(*control);
     fltk::Fl_Value_Input* field = control->input();
     fltk::Fl_Slider* slider = control->slider();
-    slider->type(FL_HOR_SLIDER);
-    field->box(FL_DOWN_BOX);
-    slider->box(FL_DOWN_BOX);
-    slider->color(49);
-    slider->selection_color(48);
-    field->textsize(12);
     field->minimum(kControlMinimum);
     slider->minimum(kControlMinimum);
     field->maximum(kControlMaximum);
