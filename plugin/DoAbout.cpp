@@ -2,19 +2,16 @@
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
-#include <FL/Fl_Tooltip.H>
 
 #include "image/platformUtilities.h"
 #include "plugin/AboutWindow.h"
 #include "plugin/PluginMain.h"
+#include "plugin/standardLook.h"
 
 namespace {
 
 constexpr int kWidth = 330;
 constexpr int kHeight = 205;
-// The standard look of every window of the plug-in.
-constexpr float kTooltipDelay = 1.5f; // seconds
-constexpr int kTooltipSize = 12;
 
 } // namespace
 
@@ -24,11 +21,7 @@ void DoAbout()
     window->position((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 3);
     window->learnMoreButton->take_focus();
 
-    Fl::scheme("gtk+");
-    Fl::visual(FL_DOUBLE);
-    Fl::get_system_colors();
-    Fl_Tooltip::delay(kTooltipDelay);
-    Fl_Tooltip::size(kTooltipSize);
+    applyStandardLook();
 
     window->show();
     for (;;) {

@@ -26,6 +26,16 @@
 /// transform runs the profiles' own stages instead of a resampled 16-bit device link.
 constexpr cmsUInt32Number cmsFLAGS_NOTPRECALC = cmsFLAGS_NOOPTIMIZE;
 
+/// lcms1's error actions: what the library does with an error it reports.
+constexpr int LCMS_ERROR_ABORT = 0;
+constexpr int LCMS_ERROR_SHOW = 1;
+constexpr int LCMS_ERROR_IGNORE = 2;
+
+/// Sets what happens to lcms2's error reports: LCMS_ERROR_IGNORE drops them; LCMS_ERROR_SHOW and
+/// LCMS_ERROR_ABORT print them on standard error (lcms2 never aborts, so neither does this).
+/// Process-wide, like lcms1's. @returns the previous action.
+int cmsErrorAction(int action);
+
 /// A tone curve as lcms1 keeps it: 16-bit outputs for evenly spaced inputs from 0 to 65535
 /// (entry i stands for input i × 65535 / (nEntries() − 1)). A value type: copies are independent,
 /// and there is nothing to free.

@@ -1,4 +1,4 @@
-// Until the dialog and the final render exist, Start must fail visibly instead of passing the document
+// Until the final render exists, Start must fail visibly instead of passing the document
 // back untouched as if it had been rendered.
 
 #include <string>
@@ -16,16 +16,10 @@ namespace {
 // without saying why.
 TEST(RenderUnavailableTest, StartSaysSoAndEndsWithBadParameters)
 {
-    struct Case {
-        const char* what;
-        bool replay;
-    };
-    const Case cases[] = {{"first run: the dialog path", false}, {"replay: the silent path", true}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
+    {
         nimbrel::host::Document document(4, 3, 8);
         nimbrel::host::SessionOptions options;
-        options.replay = k.replay;
+        options.replay = true;
         options.playInfo = nimbrel::host::kPlayModeSilent;
         nimbrel::host::Session session(document, options);
         const auto entry =
