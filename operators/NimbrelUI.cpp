@@ -179,6 +179,22 @@ void NimbrelUI::tonemapImage(vigra::BasicImage<float>& out,
     }
 }
 
+void NimbrelUI::tonemapWindow(vigra::BasicImage<float>& out,
+                              const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const
+{
+    switch (panel()) {
+    case Compressor:
+        compressorPanel->tonemapWindow(out, pyramid);
+        break;
+    case Receptor:
+        receptorPanel->tonemapWindow(out, pyramid);
+        break;
+    case Simplex:
+        simplexPanel->tonemapWindow(out, pyramid);
+        break;
+    }
+}
+
 ::Fl_Widget* NimbrelUI::visiblePage() const
 {
     return tabs->value();

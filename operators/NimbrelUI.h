@@ -40,8 +40,9 @@ class Fl_Tabs;
 /// still loaded).
 ///
 /// Thread contract: the switch belongs to the host (toolkit) thread; every write happens there. Worker
-/// threads call only tonemapImage() with update false, base() and panel(), which read the tab row's
-/// visible page and the panels' state while no write runs. Nothing is locked.
+/// threads call only the const tonemapWindow() (or tonemapImage() with update false, the same pass),
+/// base() and panel(), which read the tab row's visible page and the panels' state while no write runs.
+/// Nothing is locked.
 class NimbrelUI : public fltk::Fl_Group {
 public:
     /// The panels, in the order of their tabs. The underlying type is fixed so that any int is a value
@@ -77,6 +78,10 @@ public:
     /// and the exceptions). With `update` host thread only.
     void tonemapImage(vigra::BasicImage<float>& out, std::vector<orv::PyramidPreviewImage<float>>& pyramid,
                       bool update);
+    /// The active operator's const entry tonemapWindow(): the plain pass, for worker threads while no
+    /// update runs.
+    void tonemapWindow(vigra::BasicImage<float>& out,
+                       const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const;
 
     /// The active panel.
     OrvMappingBase* base() const;

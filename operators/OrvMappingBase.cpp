@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <FL/Enumerations.H>
@@ -93,11 +94,8 @@ OrvMappingBase::OrvMappingBase(int x, int y, int w, int h, const char* label)
     resetPanel();
 }
 
-OrvMappingBase::~OrvMappingBase()
-{
-    delete lookup;
-    lookup = nullptr;
-}
+// Out of line, where TH1D is complete.
+OrvMappingBase::~OrvMappingBase() = default;
 
 void OrvMappingBase::buildWidgets()
 {
@@ -254,9 +252,8 @@ void OrvMappingBase::updateCurveHistogram()
     const double lo = display->xMin;
     const double hi = display->xMax;
     const int n = dataHistogram.FindBin(hi) + 1 - dataHistogram.FindBin(lo);
-    delete lookup;
-    lookup = nullptr;
-    lookup = new TH1D("curve_histogram", "", n, lo, hi);
+    lookup.reset();
+    lookup = std::make_unique<TH1D>("curve_histogram", "", n, lo, hi);
     lookup->SetDirectory(nullptr);
     toneCurve->eval(*lookup);
 }

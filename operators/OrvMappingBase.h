@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -96,7 +97,7 @@ public:
     /// repeats the last bin. Owned by the panel. It stays valid until the next
     /// updateCurveHistogram() or the panel's destruction. Read-only; safe on worker threads while
     /// no update runs.
-    const TH1D* curveHistogram() const { return lookup; }
+    const TH1D* curveHistogram() const { return lookup.get(); }
 
     /// The Saturation value (the value field's). Safe on worker threads while no write runs.
     double saturation() const;
@@ -195,7 +196,8 @@ private:
     OrvCurves* toneCurve = nullptr;
     OrvHistogramAxisScaling* axisScaling = nullptr;
     OrvCurvePointLinkage* pointLinkage = nullptr;
-    TH1D* lookup = nullptr;
+    /// The owner's delete runs TObject's own operator delete, as every chart-layer object is freed.
+    std::unique_ptr<TH1D> lookup;
     Orv_Input_Slider* saturationControl = nullptr;
     double black = 1.0;
     double white = 1.0;

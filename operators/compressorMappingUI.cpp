@@ -1,6 +1,7 @@
 #include "operators/compressorMappingUI.h"
 
 #include <cmath>
+#include <memory>
 
 #include "TCanvas.h"
 #include "TH1.h"
@@ -22,9 +23,9 @@ constexpr double kLn2 = 0.6931471806;
 constexpr int kIntensityBins = 100;
 
 /// A temporary per-level histogram of `levels` bins over [0, 1] filled from `curve`.
-TH1D* levelSamples(const char* name, unsigned levels, const OrvCurves& curve)
+std::unique_ptr<TH1D> levelSamples(const char* name, unsigned levels, const OrvCurves& curve)
 {
-    TH1D* samples = new TH1D(name, "", int(levels), 0.0, 1.0);
+    auto samples = std::make_unique<TH1D>(name, "", int(levels), 0.0, 1.0);
     curve.eval(*samples);
     return samples;
 }
@@ -58,30 +59,29 @@ void compressorMappingUI::calculatePoles(bool on)
 
 void compressorMappingUI::updateContrastVector()
 {
-    TH1D* samples = levelSamples("contrast_frequency_histogram", levelCount, *frequencyCurve);
+    const std::unique_ptr<TH1D> samples =
+        levelSamples("contrast_frequency_histogram", levelCount, *frequencyCurve);
     contrastFactors = orv::compressorContrastFactors(levelCount, contrastCollapse->value() != 0,
                                                      contrastControl->input()->value(), *samples);
-    delete samples;
 }
 
 void compressorMappingUI::updateContrastIntensityHistogram()
 {
-    delete intensityHistogram;
-    intensityHistogram = nullptr;
+    intensityHistogram.reset();
     const double x0 = intensityCurve->PadtoX(intensityCurve->GetUxmin());
     const double x1 = intensityCurve->PadtoX(intensityCurve->GetUxmax());
-    intensityHistogram = new TH1D("contrast_intensity_histogram", "", kIntensityBins, x0, x1);
+    intensityHistogram = std::make_unique<TH1D>("contrast_intensity_histogram", "", kIntensityBins, x0, x1);
     intensityCurve->eval(*intensityHistogram);
     orv::compressorIntensityWeights(*intensityHistogram, contrastCollapse->value() == 0);
 }
 
 void compressorMappingUI::updateSmoothingVector()
 {
-    TH1D* samples = levelSamples("smoothing_histogram", levelCount, *smoothingCurveWidget);
+    const std::unique_ptr<TH1D> samples =
+        levelSamples("smoothing_histogram", levelCount, *smoothingCurveWidget);
     sweeps = orv::compressorSweeps(levelCount, smoothingCollapse->value() != 0,
                                    smoothingControl->input()->value(), *samples);
     orv::fmgrbgs_poles_ = orv::compressorPoleList(sweeps);
-    delete samples;
 }
 
 void compressorMappingUI::buildPhiPyramid(std::vector<orv::PyramidPreviewImage<float>>& phi,
@@ -94,24 +94,44 @@ void compressorMappingUI::buildFPyramid(std::vector<orv::PyramidPreviewImage<flo
                                         const std::vector<orv::PyramidPreviewImage<float>>& pyramid,
                                         const std::vector<orv::PyramidPreviewImage<float>>& phi) const
 {
-    orv::compressorBuildF(F, pyramid, phi, contrastFactors, intensityHistogram);
+    orv::compressorBuildF(F, pyramid, phi, contrastFactors, intensityHistogram.get());
+}
+
+bool compressorMappingUI::solve(orv::CompressorPyramid& U, const orv::CompressorPyramid& pyramid) const
+{
+    if (pyramid.empty()) {
+        return false;
+    }
+    orv::compressorSolve(U, pyramid, compression(), contrastFactors, intensityHistogram.get(), sweeps,
+                         vcycles());
+    return true;
+}
+
+void compressorMappingUI::tonemapWindow(vigra::BasicImage<float>& out,
+                                        const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const
+{
+    orv::CompressorPyramid U;
+    if (solve(U, pyramid)) {
+        orv::compressorWriteView(out, U);
+    }
 }
 
 void compressorMappingUI::tonemapImage(vigra::BasicImage<float>& out,
                                        std::vector<orv::PyramidPreviewImage<float>>& pyramid, bool update)
 {
-    if (update) {
-        updateContrastVector();
-        updateContrastIntensityHistogram();
-        updateSmoothingVector();
-    }
-    if (pyramid.empty()) {
+    if (!update) {
+        tonemapWindow(out, pyramid);
         return;
     }
+    updateContrastVector();
+    updateContrastIntensityHistogram();
+    updateSmoothingVector();
+    // The post-processing block is fitted on the whole finest solution level, before the window is cut
+    // out of it.
     orv::CompressorPyramid U;
-    orv::compressorSolve(U, pyramid, compression(), contrastFactors, intensityHistogram, sweeps, vcycles());
-    if (update) {
-        updateHistograms(U.back().data);
+    if (!solve(U, pyramid)) {
+        return;
     }
+    updateHistograms(U.back().data);
     orv::compressorWriteView(out, U);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <sigc++/sigc++.h>
@@ -68,7 +69,8 @@ class Fl_Tabs;
 /// `calculatePoles`, the table builders and update passes run on the host (toolkit) thread only, never
 /// while workers tone-map. Plain passes (`tonemapImage` with update false) run on any number of worker
 /// threads at once: they read `levelCount`, the tables, the Compression and VCycles values and the pole
-/// list, and write only their own output image. Nothing is locked.
+/// list, and write only their own output image. Workers take the const entry `tonemapWindow`, which
+/// cannot reach the builders. Nothing is locked.
 class compressorMappingUI : public OrvMappingBase {
 public:
     /// The panel (x, y, w, h, label) over the post-processing block, with the operator's setting
@@ -80,7 +82,7 @@ public:
     compressorMappingUI(int x, int y, int w, int h, const char* label = nullptr);
     compressorMappingUI(const compressorMappingUI&) = delete;
     compressorMappingUI& operator=(const compressorMappingUI&) = delete;
-    /// Deletes `intensityHistogram`; the group deletes the widgets.
+    /// Deletes a detached curve part, then `intensityHistogram`; the group deletes the widgets.
     ~compressorMappingUI() override;
 
     /// Connects the controls (Defaults, Compression, the collapse buttons, Contrast, the curves'
@@ -143,8 +145,14 @@ public:
     /// post-processing histograms are refitted on the whole finest solution level after the solve.
     /// Throws vigra::PreconditionViolation for an `out` without pixels (after the solve, so an update
     /// pass has rebuilt the tables and refitted the histograms) and for pyramid levels without samples.
+    /// Without `update` it is tonemapWindow().
     void tonemapImage(vigra::BasicImage<float>& out, std::vector<orv::PyramidPreviewImage<float>>& pyramid,
                       bool update);
+    /// The plain pass: the solve with the tables of the last update pass and the copy of the window, as
+    /// tonemapImage() without update. Reads the panel, the tables and the pyramid only; safe on any
+    /// number of worker threads while no update pass runs.
+    void tonemapWindow(vigra::BasicImage<float>& out,
+                       const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const;
 
     /// The number of levels of the document pyramid; the next update pass sizes the tables by it.
     void pyramidLevels(unsigned char n);
@@ -186,7 +194,7 @@ public:
     const std::vector<double>& contrastTable() const { return contrastFactors; }
     const std::vector<unsigned>& sweepTable() const { return sweeps; }
     /// The luminance weights, or null before the first update pass.
-    const TH1D* intensityTable() const { return intensityHistogram; }
+    const TH1D* intensityTable() const { return intensityHistogram.get(); }
 
     /// The three curves (the panel's widgets).
     OrvCurves* contrastFrequencyCurve() const { return frequencyCurve; }
@@ -233,11 +241,16 @@ private:
                                   OrvCurvePointLinkage*& linkage, bool luminanceIcons);
     void expandSection(char c, OrvCollapseButton& button, fltk::Fl_Pack& section, ::Fl_Widget& part);
     void loadToneMapping(const json_spirit::Object& toneMapping);
+    /// Φ, F and the solve of `pyramid` into U with the current tables; false (U untouched) for an empty
+    /// pyramid.
+    bool solve(std::vector<orv::PyramidPreviewImage<float>>& U,
+               const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const;
 
     // The operator's state.
     unsigned char levelCount = 0;
     std::vector<unsigned> sweeps;
     std::vector<double> contrastFactors;
-    TH1D* intensityHistogram = nullptr;
+    /// The owner's delete runs TObject's own operator delete, as every chart-layer object is freed.
+    std::unique_ptr<TH1D> intensityHistogram;
     double dynamicRangeValue = 0.0;
 };

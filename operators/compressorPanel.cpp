@@ -16,6 +16,7 @@
 #include <FL/Fl_Scroll.H>
 
 #include "TCanvas.h"
+#include "TH1.h"
 
 #include "image/json_spirit_helpers.h"
 #include "operators/compressorMappingUI.h"
@@ -334,8 +335,6 @@ compressorMappingUI::~compressorMappingUI()
     if (smoothingCurvePart != nullptr && smoothingCurvePart->parent() == nullptr) {
         delete smoothingCurvePart;
     }
-    delete intensityHistogram;
-    intensityHistogram = nullptr;
 }
 
 void compressorMappingUI::buildToneMappingSection()
@@ -456,8 +455,7 @@ fltk::Fl_Pack* compressorMappingUI::buildCurvePage(int x, int y, int w, int h, c
 
 void compressorMappingUI::init()
 {
-    delete intensityHistogram;
-    intensityHistogram = nullptr;
+    intensityHistogram.reset();
     defaultsButton->sig_value.connect(sigc::hide(sigc::mem_fun(*this, &compressorMappingUI::defaults)));
     defaultsButton->sig_value.connect(sigc::hide(sig_tonemapChanged.make_slot()));
     void (compressorMappingUI::*setCompression)(double) = &compressorMappingUI::compression;

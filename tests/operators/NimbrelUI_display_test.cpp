@@ -247,8 +247,9 @@ std::vector<unsigned char> bytesOf(const vigra::BasicImage<float>& image)
 
 TEST_F(SwitchTest, ToneMapsWithTheVisiblePanel)
 {
-    // Faults caught: the dispatch taking a fixed operator or the wrong page. The three operators give
-    // different images for the test pyramid, so each result names its operator.
+    // Faults caught: the dispatch (of the update entry or of the workers' const entry) taking a fixed
+    // operator or the wrong page. The three operators give different images for the test pyramid, so
+    // each result names its operator.
     ui().receptor()->logLuminanceMean(0.18);
     ui().receptor()->logLuminanceMax(40.0);
     ui().compressor()->contrastIntensityRange(0.25, 16.0);
@@ -270,6 +271,10 @@ TEST_F(SwitchTest, ToneMapsWithTheVisiblePanel)
         vigra::BasicImage<float> out(9, 7, 0.0f);
         ui().tonemapImage(out, pyramid, true);
         EXPECT_EQ(bytesOf(out), bytesOf(expected));
+        const NimbrelUI& workers = ui();
+        vigra::BasicImage<float> window(9, 7, 0.0f);
+        workers.tonemapWindow(window, pyramid);
+        EXPECT_EQ(bytesOf(window), bytesOf(expected));
         for (const auto& other : results) {
             EXPECT_NE(bytesOf(out), other);
         }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,36 @@ TEST_F(CompressorPanelTest, PlainPassReadsTheTablesOfTheLastUpdatePass)
     const std::vector<DataPoint> ends = panel->curve()->dataPoints(false);
     EXPECT_EQ(ends.front().GetX(), double(*extremes.first));
     EXPECT_EQ(ends.back().GetX(), double(*extremes.second));
+}
+
+TEST_F(CompressorPanelTest, WorkerThreadsRunTheConstEntryAsTheUpdatePassDid)
+{
+    // Workers hold the panel as const and run its window entry at once, with the luminance table and
+    // the smoothing curve in use. Faults caught: a plain pass that writes the tables or other state
+    // (races, changed results), a const entry that differs from the update pass's output.
+    panel->contrastExpand(0);
+    panel->smoothingExpand(0);
+    vigra::BasicImage<float> first(16, 16);
+    updatePass(3, first);
+    const compressorMappingUI& view = *panel;
+    const CompressorPyramid p = viewPyramid(3);
+    constexpr int kThreads = 4;
+    std::vector<vigra::BasicImage<float>> outs(kThreads, vigra::BasicImage<float>(16, 16));
+    std::vector<std::thread> team;
+    for (int t = 0; t < kThreads; ++t) {
+        team.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round) {
+                view.tonemapWindow(outs[t], p);
+            }
+        });
+    }
+    for (std::thread& member : team) {
+        member.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(std::memcmp(outs[t].data(), first.data(), sizeof(float) * 16 * 16), 0);
+    }
 }
 
 TEST_F(CompressorPanelTest, EmptyOutputRaisesAfterTheTablesAreRebuilt)
