@@ -21,7 +21,6 @@
 #include "image/json_spirit_helpers.h"
 #include "image/platformUtilities.h"
 #include "operators/NimbrelUI.h"
-#include "platform/systemPaths.h"
 #include "plugin/HostInterface.h"
 #include "plugin/OrvPSImageUI.h"
 #include "plugin/nimbrel_plugin.h"
@@ -35,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kApplicationName = "nimbrel 3.0.1";
 constexpr const char* kPreferencesFileName = "nimbrel 3.0.1.prefs";
 constexpr int kDialogWidth = 1000;
 constexpr int kDialogHeight = 665;
@@ -71,13 +69,14 @@ nimbrel_plugin::AlertFunction nimbrel_plugin::alert = showAlert;
 
 void getPrefsFile(char* buffer, int size)
 {
-    const std::string data = orv::platform::preferencesDataPath(orv::kVendorName, kApplicationName);
-    std::string path;
-    if (!data.empty()) {
-        // The data folder ends with "/"; keep everything up to the "/" before its last component.
-        const std::size_t last = data.find_last_of('/', data.size() >= 2 ? data.size() - 2 : 0);
-        path = data.substr(0, last == std::string::npos ? 0 : last + 1) + kPreferencesFileName;
-    }
+    // The vendor folder comes from the store of another application name: the store parses the file
+    // of the application it is opened for, and that file is ours, in JSON. Parsing it as the
+    // store's own format crashes the toolkit on some contents, and a store that finds something
+    // to save would overwrite it.
+    char folder[orv::kPathBufferSize] = "";
+    orv::getUserPrefsDirectory(folder, sizeof folder);
+    const std::string path =
+        folder[0] != '\0' ? std::string(folder) + "/" + kPreferencesFileName : std::string();
     orv::detail::copyToBuffer(path, buffer, size);
 }
 

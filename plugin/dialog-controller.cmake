@@ -3,6 +3,7 @@
 target_sources(nimbrel_plugin_dialog PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/standardLook.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nimbrel_plugin.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DoCompressor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controllerSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/previewGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/previewPipeline.cpp

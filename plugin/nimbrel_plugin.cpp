@@ -2,20 +2,12 @@
 
 #include <libintl.h>
 
-#include <cstdio>
-#include <memory>
-
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 
-#include "lcms.h"
-
 #include "operators/NimbrelUI.h"
-#include "plugin/HostInterface.h"
 #include "plugin/OrvPSImageUI.h"
-#include "plugin/PluginMain.h"
-#include "plugin/standardLook.h"
 #include "toolkit/fltk/Fl_Button.h"
 #include "toolkit/fltk/Fl_Double_Window.h"
 #include "toolkit/fltk/Fl_Light_Button.h"
@@ -185,41 +177,4 @@ void nimbrel_plugin::redrawViews()
 {
     controlPack->redraw();
     previewView->redraw();
-}
-
-void DoCompressor()
-{
-    *gResult = 0;
-    cmsErrorAction(LCMS_ERROR_IGNORE);
-    try {
-        // Heap-held: the output tables alone take 384 KB.
-        const auto controller = std::make_unique<nimbrel_plugin>();
-        controller->init();
-        controller->updatePyramids();
-        if (controller->state == 1) {
-            controller->tonemapNavigator();
-            controller->tonemapPreview();
-            controller->finaliseNavigator();
-            controller->finalisePreview();
-            controller->redrawViews();
-        }
-        showWindow(controller->dialogWindow, nullptr);
-        for (;;) {
-            Fl::wait();
-            Fl_Widget* const pressed = Fl::readqueue();
-            if (pressed == controller->okButton) {
-                controller->dialogWindow->hide();
-                controller->saveParams();
-                DoFilter(controller.get());
-                break;
-            }
-            if (pressed == controller->cancelButton) {
-                controller->dialogWindow->hide();
-                *gResult = kResultUserCancelled;
-                break;
-            }
-        }
-    } catch (...) {
-        std::puts("exception.");
-    }
 }
