@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "displayFixture.h"
+#include "json_spirit_reader.h"
+#include "json_spirit_value.h"
 
 #include "operators/NimbrelUI.h"
 #include "operators/OrvMappingBase.h"
@@ -240,6 +245,75 @@ TEST_F(ControllerPreferences, EverySettingSurvivesARoundTrip)
     }
     const auto controller = makeController();
     EXPECT_EQ(controller->loadButton->value(), 0);
+    EXPECT_TRUE(alerts.empty());
+}
+
+// Mutations of a sound file (flipped bits, cuts, repeats, tokens of other kinds) through the whole
+// read-then-apply path: every run starts, ends ready with a sane dialog, and writes a sound file.
+TEST_F(ControllerPreferences, RandomlyDamagedFilesNeverStopARun)
+{
+    {
+        const auto controller = makeController();
+        controller->operatorSwitch->panel(NimbrelUI::Simplex);
+        controller->psImage.panorama(1);
+        controller->scaleValuator->value(3.0);
+        controller->saveParams();
+    }
+    const std::string seed = controllertest::readPreferences();
+    const char* const tokens[] = {"1",
+                                  "-1",
+                                  "0",
+                                  "2.5",
+                                  "1e308",
+                                  "\"x\"",
+                                  "[]",
+                                  "{}",
+                                  "null",
+                                  "true",
+                                  "9223372036854775807",
+                                  "18446744073709551616",
+                                  "\"\\u0000\"",
+                                  ","};
+    std::mt19937 random(20270105);
+    for (int run = 0; run < 400; ++run) {
+        std::string file = seed;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !file.empty(); ++e) {
+            const std::size_t at = random() % file.size();
+            switch (random() % 5) {
+            case 0:
+                file[at] = char(file[at] ^ (1 << (random() % 8)));
+                break;
+            case 1:
+                file.resize(at);
+                break;
+            case 2:
+                file.erase(at, random() % 40);
+                break;
+            case 3:
+                file.insert(at, file.substr(at, random() % 40));
+                break;
+            default:
+                file.insert(at, tokens[random() % (sizeof tokens / sizeof *tokens)]);
+                break;
+            }
+        }
+        SCOPED_TRACE(file);
+        controllertest::writePreferences(file);
+        const auto controller = makeController();
+        EXPECT_EQ(controller->state, 1);
+        EXPECT_GE(controller->dialogWindow->w(), 1000);
+        EXPECT_GE(controller->dialogWindow->h(), 665);
+        const double scale = controller->scaleValuator->value();
+        EXPECT_TRUE(std::isfinite(scale) && scale >= 1.0) << scale;
+        controller->saveParams();
+        std::istringstream written(controllertest::readPreferences());
+        json_spirit::Value root;
+        EXPECT_TRUE(json_spirit::read(written, root) && root.type() == json_spirit::obj_type);
+        if (HasFailure()) {
+            break;
+        }
+    }
     EXPECT_TRUE(alerts.empty());
 }
 
