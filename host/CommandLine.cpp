@@ -3,9 +3,41 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace nimbrel::host {
+
+std::uint64_t parseMemorySize(const std::string& text)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return 0;
+    }
+    const double number = std::strtod(start, &end);
+    if (end == start || !(number > 0) || !std::isfinite(number)) {
+        return 0;
+    }
+    std::string unit(end);
+    if (unit.size() > 1 && (unit.back() == 'B' || unit.back() == 'b')) {
+        unit.pop_back();
+        if (unit.size() > 1 && unit.back() == 'i') {
+            unit.pop_back();
+        }
+    }
+    const std::string units = "kmgt";
+    double scale = 1;
+    if (unit.size() == 1 && units.find(char(unit[0] | 0x20)) != std::string::npos) {
+        scale = std::pow(1024.0, double(units.find(char(unit[0] | 0x20)) + 1));
+    } else if (!unit.empty() && unit != "B" && unit != "b") {
+        return 0;
+    }
+    const double bytes = number * scale;
+    return bytes >= 1.8e19 ? 0 : std::uint64_t(bytes);
+}
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
@@ -35,6 +67,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 throw UsageError("--plugin needs the path of a plug-in");
             }
             c.plugin = argv[++i];
+        } else if (word == "--max-memory" || word.rfind("--max-memory=", 0) == 0) {
+            std::string value;
+            if (word == "--max-memory") {
+                if (i + 1 >= argc) {
+                    throw UsageError("--max-memory needs a size, such as 8G");
+                }
+                value = argv[++i];
+            } else {
+                value = word.substr(13);
+            }
+            c.maxMemory = parseMemorySize(value);
+            if (c.maxMemory == 0) {
+                throw UsageError("--max-memory needs a size, such as 512M or 8G (not \"" + value + "\")");
+            }
         } else if (word.rfind("--plugin=", 0) == 0) {
             c.plugin = word.substr(9);
             if (c.plugin.empty()) {
@@ -46,6 +92,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     }
     if (c.help) {
         return c;
+    }
+    if (c.maxMemory == 0) {
+        if (const char* setting = std::getenv(kMaxMemoryVariable); setting != nullptr && *setting != '\0') {
+            c.maxMemory = parseMemorySize(setting);
+            if (c.maxMemory == 0) {
+                throw UsageError(std::string(kMaxMemoryVariable) +
+                                 " needs a size, such as 512M or 8G (not \"" + setting + "\")");
+            }
+        }
     }
     if (c.about) {
         if (!files.empty()) {
@@ -71,11 +126,14 @@ std::string usageText()
            "OUTPUT, at the input's depth. The file type of OUTPUT follows its extension.\n"
            "  8-bit:        .tif .png .jpg        16-bit: .tif .png\n"
            "  32-bit float: .exr .hdr .tif        (INPUT: the same types, RGB or RGBA)\n"
-           "OUTPUT is written only when the filter succeeds, and never half-written.\n"
+           "OUTPUT is written only when the filter succeeds, and never half-written; it may not be\n"
+           "INPUT itself. A replaced OUTPUT keeps its permissions.\n"
            "\n"
            "Options:\n"
            "  --silent         render without the dialog, with the settings saved by the last run\n"
            "                   (a replayed action); works without a display through a private Xvfb\n"
+           "  --max-memory SIZE  the memory a run may take, such as 512M or 8G (default: the memory\n"
+           "                   available; also set by NIMBREL_MAX_MEMORY). A larger document is refused.\n"
            "  --plugin PLUGIN  the plug-in to load (default: " +
            defaultPluginPath() +
            ")\n"
@@ -88,7 +146,7 @@ std::string usageText()
            "  0  done: OUTPUT was written\n"
            "  1  the run could not be done (command line, input, output, plug-in or display)\n"
            "  2  cancelled by the user (result -128)\n"
-           "  3  the filter ran out of memory (result -108)\n"
+           "  3  out of memory: the document does not fit, or the filter ran out (result -108)\n"
            "  4  bad parameters (result -30100)\n"
            "  5  the filter ended with another result code (printed)\n";
 }

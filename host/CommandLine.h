@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,8 @@ struct CommandLine {
     bool progress = false; ///< draw the progress bar even when stderr is not a terminal
     bool trace = false;
     std::string plugin; ///< empty: the default bundle next to the program
+    /// The memory a run may take, in bytes (--max-memory); 0: the memory the machine has available.
+    std::uint64_t maxMemory = 0;
     std::string input;
     std::string output;
 };
@@ -27,6 +30,13 @@ struct CommandLine {
 /// value follows it as the next word or after "=". Throws UsageError for an unknown option, a missing
 /// value, or a wrong number of files (two for a render, none for --about; none needed with --help).
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+/// A memory size such as "512M", "1.5G", "8GB" or "1000000" (bytes; K, M, G and T are powers of 1024).
+/// Returns 0 for text that is no size.
+std::uint64_t parseMemorySize(const std::string& text);
+
+/// The setting in the environment that takes the place of --max-memory when it is not given.
+constexpr const char* kMaxMemoryVariable = "NIMBREL_MAX_MEMORY";
 
 /// The text of --help, with the exit statuses.
 std::string usageText();

@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -23,6 +25,9 @@
 #include <vigra/impexalpha.hxx>
 #include <vigra/rgbvalue.hxx>
 
+#include "host/ImageFormats.h"
+#include "host/SignalCleanup.h"
+
 namespace nimbrel::host {
 
 namespace {
@@ -32,10 +37,8 @@ std::string quoted(const std::string& path)
     return "\"" + path + "\"";
 }
 
-[[noreturn]] void failRead(const std::string& path, const std::string& why)
-{
-    throw ImageFileError("cannot read " + quoted(path) + ": " + why);
-}
+using formats::damaged;
+using formats::failRead;
 
 [[noreturn]] void failWrite(const std::string& path, const std::string& why)
 {
@@ -80,14 +83,9 @@ std::string libraryReason(const char* what)
     return reason;
 }
 
-// libtiff reports a strip or tile it cannot read (a truncated file, a bad offset) only through its error
-// handler, and vigra goes on with the samples it has: the handler notes it, and a read that saw one fails.
-std::atomic<bool> gTiffReadFailed{false};
-
-void noteTiffError(const char*, const char*, va_list)
-{
-    gTiffReadFailed.store(true);
-}
+// libtiff prints its complaints on standard error; the user gets ours instead. (The TIFF reader gets
+// them through handlers of its own.)
+void ignoreTiffMessage(const char*, const char*, va_list) {}
 
 std::string lower(std::string s)
 {
@@ -191,8 +189,11 @@ void importPixels(const std::string& path, const vigra::ImageImportInfo& info, I
         } else {
             vigra::importImage(info, vigra::destImage(rgb));
         }
-    } catch (...) { // vigra's TIFF decoder also throws exceptions that are no std::exception
-        failRead(path, "the file is damaged or truncated");
+    } catch (...) { // vigra's decoders also throw exceptions that are no std::exception
+        failRead(path, damaged());
+    }
+    if (sizeof(T) == 2 && doc.hasAlpha()) {
+        image.fileAlpha16.assign(std::size_t(w) * std::size_t(h), 0);
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -207,7 +208,7 @@ void importPixels(const std::string& path, const vigra::ImageImportInfo& info, I
             if (doc.hasAlpha()) {
                 T a = alpha(x, y);
                 if constexpr (sizeof(T) == 2) {
-                    image.fileAlpha16.push_back(a);
+                    image.fileAlpha16[std::size_t(y) * std::size_t(w) + std::size_t(x)] = a;
                     a = fileToHost16(a);
                 }
                 std::memcpy(doc.alpha.data() + at, &a, sizeof a);
@@ -223,7 +224,7 @@ void exportPixels(const std::string& tempPath, const ImageFile& image, FileForma
     const Document& doc = image.document;
     const int w = doc.width;
     const int h = doc.height;
-    const bool withAlpha = holdsAlpha(format) && (doc.hasAlpha() || format == FileFormat::Exr);
+    const bool withAlpha = holdsAlpha(format) && doc.hasAlpha();
     vigra::BasicImage<vigra::RGBValue<T>> rgb(w, h);
     vigra::BasicImage<T> alpha(withAlpha ? w : 0, withAlpha ? h : 0);
     for (int y = 0; y < h; ++y) {
@@ -238,13 +239,11 @@ void exportPixels(const std::string& tempPath, const ImageFile& image, FileForma
                 rgb(x, y)[c] = v;
             }
             if (withAlpha) {
-                T a = T(1); // vigra's OpenEXR codec takes four bands: opaque when the document has none
-                if (doc.hasAlpha()) {
-                    std::memcpy(&a, doc.alpha.data() + index * sizeof(T), sizeof a);
-                    if constexpr (sizeof(T) == 2) {
-                        a = image.fileAlpha16.size() == doc.planes[0].size() / 2 ? image.fileAlpha16[index]
-                                                                                 : hostToFile16(a);
-                    }
+                T a;
+                std::memcpy(&a, doc.alpha.data() + index * sizeof(T), sizeof a);
+                if constexpr (sizeof(T) == 2) {
+                    a = image.fileAlpha16.size() == doc.planes[0].size() / 2 ? image.fileAlpha16[index]
+                                                                             : hostToFile16(a);
                 }
                 alpha(x, y) = a;
             }
@@ -255,7 +254,7 @@ void exportPixels(const std::string& tempPath, const ImageFile& image, FileForma
     if (format == FileFormat::Jpeg) {
         info.setCompression("JPEG QUALITY=95");
     }
-    if (!image.iccProfile.empty() && format != FileFormat::Exr && format != FileFormat::Hdr) {
+    if (!image.iccProfile.empty() && format != FileFormat::Hdr) {
         vigra::ImageExportInfo::ICCProfile profile(image.iccProfile.begin(), image.iccProfile.end());
         info.setICCProfile(profile);
     }
@@ -269,26 +268,6 @@ void exportPixels(const std::string& tempPath, const ImageFile& image, FileForma
 } // namespace
 
 namespace detail {
-
-bool jpegComplete(const std::vector<unsigned char>& bytes)
-{
-    // Inside entropy-coded data every 0xFF byte is followed by 0x00 or a restart marker, so the last
-    // start-of-scan marker (FF DA) and the end-of-image marker (FF D9) cannot be imitated by pixel data.
-    std::size_t lastScan = 0;
-    bool end = false;
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-        if (bytes[i] != 0xFF) {
-            continue;
-        }
-        if (bytes[i + 1] == 0xDA) {
-            lastScan = i;
-            end = false;
-        } else if (bytes[i + 1] == 0xD9 && lastScan != 0) {
-            end = true;
-        }
-    }
-    return lastScan != 0 && end;
-}
 
 bool rgbeComplete(const std::vector<unsigned char>& bytes)
 {
@@ -367,15 +346,224 @@ bool rgbeComplete(const std::vector<unsigned char>& bytes)
 
 } // namespace detail
 
-ImageFile readImageFile(const std::string& path)
+namespace formats {
+
+void failRead(const std::string& path, const std::string& why)
 {
-    // libtiff prints its complaints about a damaged file on standard error; the user gets ours instead.
+    throw ImageFileError("cannot read " + quoted(path) + ": " + why);
+}
+
+void startDocument(const std::string& path, ImageFile& image, const Layout& layout, std::uint64_t memoryLimit)
+{
+    if (layout.colourBands == 1) {
+        failRead(path, "grey images are not supported; the filter needs an RGB image");
+    }
+    if (layout.colourBands != 3 || layout.extraBands > 1) {
+        failRead(path, "only RGB images are supported; this one has " + std::to_string(layout.colourBands) +
+                           " colour and " + std::to_string(layout.extraBands) + " extra channels");
+    }
+    if (layout.depth == 0) {
+        failRead(path, "samples of type " + layout.sampleType +
+                           " are not supported (use 8- or 16-bit integer or 32-bit float samples)");
+    }
+    if (layout.width <= 0 || layout.height <= 0) {
+        failRead(path, "the image is empty");
+    }
+    const std::string size = std::to_string(layout.width) + " x " + std::to_string(layout.height);
+    if (layout.width > INT_MAX || layout.height > INT_MAX) {
+        throw OutOfMemoryError("cannot read " + quoted(path) + ": the image is " + size +
+                               " pixels, more than this program can hold");
+    }
+    const bool alpha = layout.extraBands == 1;
+    const std::uint64_t need = runMemoryNeed(layout.width, layout.height, layout.depth, alpha);
+    const std::uint64_t limit = memoryLimit != 0 ? memoryLimit : availableMemory();
+    if (need > limit) {
+        throw OutOfMemoryError("cannot read " + quoted(path) + ": the image is " + size +
+                               " pixels and a run needs about " + memoryText(need) + " of memory, but " +
+                               memoryText(limit) + (memoryLimit != 0 ? " are allowed" : " are available") +
+                               " (a larger limit: --max-memory SIZE)");
+    }
+    image.document = Document(int(layout.width), int(layout.height), layout.depth, alpha);
+}
+
+} // namespace formats
+
+std::uint64_t runMemoryNeed(long long width, long long height, int depth, bool withAlpha)
+{
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
+    const double pixels = double(width) * double(height);
+    const double document = pixels * (withAlpha ? 4 : 3) * (depth / 8);
+    constexpr double kPluginBytesPerPixel = 64;
+    // The document stays while the decoder's copy, the plug-in's planes or the encoder's copy exist.
+    const double need = document + std::max(document, pixels * kPluginBytesPerPixel);
+    return need >= 1.8e19 ? std::uint64_t(1.8e19) : std::uint64_t(need);
+}
+
+namespace {
+
+/// A number of bytes read from a file of one line ("max" or "" for none).
+std::uint64_t limitFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string word;
+    if (!(in >> word) || word == "max") {
+        return UINT64_MAX;
+    }
+    return std::strtoull(word.c_str(), nullptr, 10);
+}
+
+/// The control group's memory limit less what the group already uses (cgroup v2).
+std::uint64_t groupMemoryLeft()
+{
+    std::ifstream in("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("0::", 0) != 0) {
+            continue;
+        }
+        const std::string folder = "/sys/fs/cgroup" + line.substr(3);
+        const std::uint64_t max = limitFile(folder + "/memory.max");
+        if (max == UINT64_MAX) {
+            return UINT64_MAX;
+        }
+        const std::uint64_t used = limitFile(folder + "/memory.current");
+        return used == UINT64_MAX || used >= max ? 0 : max - used;
+    }
+    return UINT64_MAX;
+}
+
+} // namespace
+
+std::uint64_t availableMemory()
+{
+    std::uint64_t available = UINT64_MAX;
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    std::uint64_t kb = 0;
+    std::string unit;
+    while (in >> key >> kb) {
+        std::getline(in, unit);
+        if (key == "MemAvailable:") {
+            available = kb * 1024;
+            break;
+        }
+    }
+    available = std::min(available, groupMemoryLeft());
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit limit;
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            available = std::min<std::uint64_t>(available, limit.rlim_cur);
+        }
+    }
+    return available;
+}
+
+std::string memoryText(std::uint64_t bytes)
+{
+    const char* units[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
+    double v = double(bytes);
+    int u = 0;
+    while (v >= 1024 && u < 6) {
+        v /= 1024;
+        ++u;
+    }
+    char text[32];
+    if (u == 0) {
+        std::snprintf(text, sizeof text, "%llu bytes", (unsigned long long)bytes);
+    } else {
+        std::snprintf(text, sizeof text, v < 10 ? "%.1f %s" : "%.0f %s", v, units[u]);
+    }
+    return text;
+}
+
+namespace {
+
+/// The format a file's first bytes announce; false when they announce none of ours.
+bool sniffFormat(const std::string& path, FileFormat& format)
+{
+    unsigned char b[8] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    const std::streamsize n = in.gcount();
+    if (n >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                   (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)))) {
+        format = FileFormat::Tiff;
+    } else if (n >= 4 && b[0] == 0x76 && b[1] == 0x2F && b[2] == 0x31 && b[3] == 0x01) {
+        format = FileFormat::Exr;
+    } else if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+        format = FileFormat::Jpeg;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+/// PNG and Radiance files through vigra.
+void readThroughVigra(const std::string& path, ImageFile& image, std::uint64_t memoryLimit)
+{
+    std::unique_ptr<vigra::ImageImportInfo> info;
+    try {
+        info = std::make_unique<vigra::ImageImportInfo>(path.c_str());
+    } catch (const std::exception& e) {
+        // vigra tells a file it has no codec for from one whose header its codec could not read.
+        if (std::strstr(e.what(), "matching file type") != nullptr) {
+            failRead(path, "not an image file");
+        }
+        failRead(path, damaged());
+    }
+    const std::string type = info->getFileType();
+    if (type == "PNG") {
+        image.format = FileFormat::Png;
+    } else if (type == "HDR") {
+        image.format = FileFormat::Hdr;
+    } else {
+        failRead(path, type + " files are not supported (use TIFF, PNG, JPEG, OpenEXR or Radiance HDR)");
+    }
+    // vigra's Radiance reader warns about missing data and goes on; check the data is all there.
+    if (image.format == FileFormat::Hdr && !detail::rgbeComplete(readBytes(path))) {
+        failRead(path, damaged());
+    }
+    formats::Layout layout;
+    layout.width = info->width();
+    layout.height = info->height();
+    layout.colourBands = info->numBands() - info->numExtraBands();
+    layout.extraBands = info->numExtraBands();
+    const std::string pixelType = info->getPixelType();
+    layout.depth = pixelType == "UINT8" ? 8 : pixelType == "UINT16" ? 16 : pixelType == "FLOAT" ? 32 : 0;
+    layout.sampleType = pixelType;
+    formats::startDocument(path, image, layout, memoryLimit);
+    const vigra::ImageImportInfo::ICCProfile& icc = info->getICCProfile();
+    image.iccProfile.assign(icc.begin(), icc.end());
+    switch (image.document.depth) {
+    case 8:
+        importPixels<vigra::UInt8>(path, *info, image);
+        break;
+    case 16:
+        importPixels<vigra::UInt16>(path, *info, image);
+        break;
+    default:
+        importPixels<float>(path, *info, image);
+        break;
+    }
+}
+
+void quietTiff()
+{
     static const bool quiet = [] {
-        TIFFSetErrorHandler(&noteTiffError);
-        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(&ignoreTiffMessage);
+        TIFFSetWarningHandler(&ignoreTiffMessage);
         return true;
     }();
     (void)quiet;
+}
+
+} // namespace
+
+ImageFile readImageFile(const std::string& path, std::uint64_t memoryLimit)
+{
+    quietTiff();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         failRead(path, systemReason(errno));
@@ -389,77 +577,26 @@ ImageFile readImageFile(const std::string& path)
     if (st.st_size == 0) {
         failRead(path, "the file is empty");
     }
-    std::unique_ptr<vigra::ImageImportInfo> info;
-    try {
-        info = std::make_unique<vigra::ImageImportInfo>(path.c_str());
-    } catch (const std::exception& e) {
-        // vigra tells a file it has no codec for from one whose header its codec could not read.
-        if (std::strstr(e.what(), "matching file type") != nullptr) {
-            failRead(path, "not an image file");
-        }
-        failRead(path, "the file is damaged or truncated");
-    }
     ImageFile image;
-    const std::string type = info->getFileType();
-    bool supported = false;
-    for (int f = 0; f < int(std::size(kFormatNames)); ++f) {
-        if (type == kFormatNames[f].codec) {
-            image.format = FileFormat(f);
-            supported = true;
-        }
+    image.fromFile = true;
+    image.device = std::uint64_t(st.st_dev);
+    image.inode = std::uint64_t(st.st_ino);
+    FileFormat format = FileFormat::Png;
+    if (!sniffFormat(path, format)) {
+        readThroughVigra(path, image, memoryLimit);
+        return image;
     }
-    if (!supported) {
-        failRead(path, type + " files are not supported (use TIFF, PNG, JPEG, OpenEXR or Radiance HDR)");
-    }
-    // vigra's JPEG and Radiance readers warn about missing data and go on; check the data is all there.
-    if (image.format == FileFormat::Jpeg || image.format == FileFormat::Hdr) {
-        const std::vector<unsigned char> bytes = readBytes(path);
-        const bool complete =
-            image.format == FileFormat::Jpeg ? detail::jpegComplete(bytes) : detail::rgbeComplete(bytes);
-        if (!complete) {
-            failRead(path, "the file is damaged or truncated");
-        }
-    }
-    const int colourBands = info->numBands() - info->numExtraBands();
-    if (colourBands == 1) {
-        failRead(path, "grey images are not supported; the filter needs an RGB image");
-    }
-    if (colourBands != 3 || info->numExtraBands() > 1) {
-        failRead(path, "only RGB images are supported; this one has " + std::to_string(colourBands) +
-                           " colour and " + std::to_string(info->numExtraBands()) + " extra channels");
-    }
-    const std::string pixelType = info->getPixelType();
-    int depth = 0;
-    if (pixelType == "UINT8") {
-        depth = 8;
-    } else if (pixelType == "UINT16") {
-        depth = 16;
-    } else if (pixelType == "FLOAT") {
-        depth = 32;
-    } else {
-        failRead(path, "samples of type " + pixelType +
-                           " are not supported (use 8- or 16-bit integer or 32-bit float samples)");
-    }
-    if (info->width() <= 0 || info->height() <= 0) {
-        failRead(path, "the image is empty");
-    }
-    image.document = Document(info->width(), info->height(), depth, info->numExtraBands() == 1);
-    const vigra::ImageImportInfo::ICCProfile& icc = info->getICCProfile();
-    image.iccProfile.assign(icc.begin(), icc.end());
-    gTiffReadFailed.store(false);
-    switch (depth) {
-    case 8:
-        importPixels<vigra::UInt8>(path, *info, image);
+    image.format = format;
+    switch (format) {
+    case FileFormat::Tiff:
+        formats::readTiff(path, image, memoryLimit);
         break;
-    case 16:
-        importPixels<vigra::UInt16>(path, *info, image);
+    case FileFormat::Exr:
+        formats::readExr(path, image, memoryLimit);
         break;
     default:
-        importPixels<float>(path, *info, image);
+        formats::readJpeg(path, image, memoryLimit);
         break;
-    }
-    if (image.format == FileFormat::Tiff && gTiffReadFailed.load()) {
-        failRead(path, "the file is damaged or truncated");
     }
     return image;
 }
@@ -487,6 +624,38 @@ FileFormat outputFormat(const std::string& path)
     failWrite(path, "unknown file type (use .tif, .png, .jpg, .exr or .hdr)");
 }
 
+namespace {
+
+/// The file a write replaces: `path`, or the file a link at `path` leads to (a link is kept, and the
+/// file it names gets the new image).
+std::string replacedFile(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return path; // a dangling link: it is replaced by the file
+    }
+    const std::string target = real;
+    ::free(real);
+    return target;
+}
+
+constexpr const char* kTempPattern = ".nimbrel-host-XXXXXX";
+
+void checkNotTheInput(const std::string& path, const std::string& target, const ImageFile& image)
+{
+    struct stat st;
+    if (image.fromFile && ::stat(target.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == image.device &&
+        std::uint64_t(st.st_ino) == image.inode) {
+        failWrite(path, "it is the input file; choose another name for the result (the input is kept)");
+    }
+}
+
+} // namespace
+
 std::string checkOutput(const std::string& path, const ImageFile& image)
 {
     const FileFormat format = outputFormat(path);
@@ -496,16 +665,37 @@ std::string checkOutput(const std::string& path, const ImageFile& image)
         failWrite(path, std::string(formatName(format)) + " cannot hold the document's " + samples +
                             " samples (use " + formatsForDepth(depth) + ")");
     }
-    const std::string folder = folderOf(path);
+    if (path.size() >= PATH_MAX) {
+        failWrite(path, "the path is longer than " + std::to_string(PATH_MAX - 1) + " bytes");
+    }
+    const std::string target = replacedFile(path);
+    const std::string folder = folderOf(target);
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         failWrite(path, "no such folder");
     }
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = nameMax > 0 ? std::size_t(nameMax) : std::size_t(NAME_MAX);
+    if (baseOf(path).size() > limit || baseOf(target).size() > limit) {
+        failWrite(path, "the file name is longer than " + std::to_string(limit) + " bytes");
+    }
+    if (folder.size() + 1 + std::strlen(kTempPattern) >= PATH_MAX) {
+        failWrite(path, "the path is too long for its temporary file");
+    }
     if (::access(folder.c_str(), W_OK) != 0) {
         failWrite(path, systemReason(errno));
     }
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        failWrite(path, "it is a folder");
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            failWrite(path, "it is a folder");
+        }
+        if (!S_ISREG(st.st_mode)) {
+            failWrite(path, "it is not a regular file");
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            failWrite(path, "the existing file is write-protected (permission denied)");
+        }
+        checkNotTheInput(path, target, image);
     }
     if (image.document.hasAlpha() && !holdsAlpha(format)) {
         return quoted(path) + " is " + formatName(format) +
@@ -517,43 +707,64 @@ std::string checkOutput(const std::string& path, const ImageFile& image)
 void writeImageFile(const std::string& path, const ImageFile& image)
 {
     const FileFormat format = outputFormat(path);
-    std::string temp = folderOf(path) + "/." + baseOf(path) + ".XXXXXX";
+    quietTiff();
+    const std::string target = replacedFile(path);
+    checkNotTheInput(path, target, image);
+    std::string temp = folderOf(target) + "/" + kTempPattern;
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         failWrite(path, errno == ENOENT ? std::string("no such folder") : systemReason(errno));
     }
-    // mkstemp makes the file private; give it the permissions a newly created file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    CleanupSlot cleanup(temp, false);
+    auto fail = [&](const std::string& why) {
+        ::unlink(temp.c_str());
+        failWrite(path, why);
+    };
+    // mkstemp makes the file private: give it the replaced file's owner and permissions, or those a new
+    // file gets.
+    struct stat old;
+    int modeError = 0;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            (void)::fchown(fd, uid_t(-1), old.st_gid); // the group when the owner cannot be given away
+        }
+        modeError = ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        modeError = ::fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
+    }
     ::close(fd);
+    if (modeError != 0) {
+        fail("cannot set its permissions (" + systemReason(modeError) + ")");
+    }
     errno = 0;
     try {
-        switch (image.document.depth) {
-        case 8:
-            exportPixels<vigra::UInt8>(temp, image, format, "UINT8");
-            break;
-        case 16:
-            exportPixels<vigra::UInt16>(temp, image, format, "UINT16");
-            break;
-        default:
-            exportPixels<float>(temp, image, format, "FLOAT");
-            break;
+        if (format == FileFormat::Exr) {
+            formats::writeExr(temp, image.document);
+        } else {
+            switch (image.document.depth) {
+            case 8:
+                exportPixels<vigra::UInt8>(temp, image, format, "UINT8");
+                break;
+            case 16:
+                exportPixels<vigra::UInt16>(temp, image, format, "UINT16");
+                break;
+            default:
+                exportPixels<float>(temp, image, format, "FLOAT");
+                break;
+            }
         }
     } catch (const std::exception& e) {
-        ::unlink(temp.c_str());
-        failWrite(path, libraryReason(e.what()));
+        fail(libraryReason(e.what()));
     } catch (...) {
         // vigra's TIFF encoder reports a failed strip write (a full disk, a file size limit) with an
         // exception of its own that is no std::exception.
         const int error = errno;
-        ::unlink(temp.c_str());
-        failWrite(path, error != 0 ? systemReason(error) : std::string("the file could not be written"));
+        fail(error != 0 ? systemReason(error) : std::string("the file could not be written"));
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        failWrite(path, systemReason(error));
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        fail(systemReason(errno));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "host/VirtualDisplay.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +20,8 @@
 
 #include <X11/Xlib.h>
 
+#include "host/SignalCleanup.h"
+
 extern char** environ;
 
 namespace nimbrel::host {
@@ -26,6 +29,47 @@ namespace nimbrel::host {
 namespace {
 
 constexpr int kStartSeconds = 20;
+constexpr const char* kFolderPrefix = "nimbrel-host-";
+constexpr const char* kFolderFiles[] = {"/Xauthority", "/Xvfb.log"};
+
+void removeFolder(const std::string& folder)
+{
+    for (const char* file : kFolderFiles) {
+        ::unlink((folder + file).c_str());
+    }
+    ::rmdir(folder.c_str());
+}
+
+/// Removes the folders of private displays whose host process is gone (killed without a chance to
+/// clean up): "nimbrel-host-PID-XXXXXX" of this user, PID no longer running.
+void removeStaleFolders(const std::string& tmp)
+{
+    DIR* d = ::opendir(tmp.c_str());
+    if (d == nullptr) {
+        return;
+    }
+    const std::string prefix = kFolderPrefix;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || end == name.c_str() + prefix.size() || *end != '-' || std::strlen(end) != 7) {
+            continue;
+        }
+        const std::string folder = tmp + "/" + name;
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+            continue;
+        }
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            removeFolder(folder);
+        }
+    }
+    ::closedir(d);
+}
 
 std::optional<std::string> environment(const char* name)
 {
@@ -147,15 +191,20 @@ bool VirtualDisplay::displayUsable()
 std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
 {
     std::unique_ptr<VirtualDisplay> self(new VirtualDisplay);
-    const std::optional<std::string> tmp = environment("TMPDIR");
-    std::string folder = (tmp && !tmp->empty() ? *tmp : std::string("/tmp")) + "/nimbrel-host-XXXXXX";
+    const std::optional<std::string> tmpSetting = environment("TMPDIR");
+    const std::string tmp = tmpSetting && !tmpSetting->empty() ? *tmpSetting : std::string("/tmp");
+    removeStaleFolders(tmp);
+    std::string folder = tmp + "/" + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
         throw DisplayError("cannot start a virtual display: cannot create a temporary folder (" +
                            std::string(std::strerror(errno)) + ")");
     }
     self->folder_ = folder;
-    const std::string authority = folder + "/Xauthority";
-    const std::string log = folder + "/Xvfb.log";
+    const std::string authority = folder + kFolderFiles[0];
+    const std::string log = folder + kFolderFiles[1];
+    self->cleanupSlots_[0] = SignalCleanup::add(folder, true);
+    self->cleanupSlots_[1] = SignalCleanup::add(authority, false);
+    self->cleanupSlots_[2] = SignalCleanup::add(log, false);
     writeAuthority(authority);
 
     int ready[2];
@@ -281,11 +330,12 @@ void VirtualDisplay::stop()
         pid_ = -1;
     }
     if (!folder_.empty()) {
-        for (const char* file : {"/Xauthority", "/Xvfb.log"}) {
-            ::unlink((folder_ + file).c_str());
-        }
-        ::rmdir(folder_.c_str());
+        removeFolder(folder_);
         folder_.clear();
+    }
+    for (int& slot : cleanupSlots_) {
+        SignalCleanup::remove(slot);
+        slot = -1;
     }
 }
 

@@ -48,6 +48,7 @@ private:
 
     pid_t pid_ = -1;
     std::string folder_;
+    int cleanupSlots_[3] = {-1, -1, -1}; // the folder, its authority file and its log
     std::string name_;
     std::optional<std::string> oldDisplay_;
     std::optional<std::string> oldAuthority_;

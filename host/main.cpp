@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "host/PluginLoader.h"
 #include "host/ProgressBar.h"
 #include "host/Session.h"
+#include "host/SignalCleanup.h"
 #include "host/VirtualDisplay.h"
 
 namespace {
@@ -37,6 +39,11 @@ std::unique_ptr<VirtualDisplay> ensureDisplay(bool silent, const char* what, con
         return nullptr;
     }
     if (!silent) {
+        const char* name = std::getenv("DISPLAY");
+        if (name != nullptr && *name != '\0') {
+            throw DisplayError("cannot open the X display " + quoted(name) + ": " + what +
+                               " needs one (is the X server running, and may this user connect to it?)");
+        }
         throw DisplayError(std::string("no X display: ") + what + " needs one (" + remedy + ")");
     }
     return VirtualDisplay::start();
@@ -56,7 +63,7 @@ int about(const CommandLine& line)
 
 int render(const CommandLine& line)
 {
-    ImageFile image = readImageFile(line.input);
+    ImageFile image = readImageFile(line.input, line.maxMemory);
     const std::string note = checkOutput(line.output, image);
     if (!note.empty()) {
         std::fprintf(stderr, "nimbrel-host: %s\n", note.c_str());
@@ -105,6 +112,7 @@ int render(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    SignalCleanup::install();
     CommandLine line;
     try {
         line = parseCommandLine(argc - 1, argv + 1);
@@ -121,6 +129,8 @@ int main(int argc, char** argv)
     }
     try {
         return line.about ? about(line) : render(line);
+    } catch (const OutOfMemoryError& e) {
+        return fail(e.what(), kExitOutOfMemory);
     } catch (const ImageFileError& e) {
         return fail(e.what());
     } catch (const PluginLoadError& e) {
@@ -128,7 +138,7 @@ int main(int argc, char** argv)
     } catch (const DisplayError& e) {
         return fail(e.what());
     } catch (const std::bad_alloc&) {
-        return fail("out of memory");
+        return fail("out of memory", kExitOutOfMemory);
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {

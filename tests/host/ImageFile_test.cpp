@@ -2,8 +2,11 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 
 #include <csignal>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -129,37 +132,6 @@ TEST(ImageFileTest, LossyAndRadianceFilesKeepSizeAndDepth)
     expectSameDocument(h.document, d, false);
 }
 
-/// An uncompressed 8-bit RGB TIFF of one strip whose directory comes before the samples (vigra puts it
-/// after them), so that cutting the file keeps the directory and loses samples. Every pixel is (7, 8, 9).
-std::vector<unsigned char> directoryFirstTiff(std::uint32_t w, std::uint32_t h)
-{
-    struct Entry {
-        std::uint16_t tag, type;
-        std::uint32_t value;
-    };
-    const std::uint32_t dataAt = 8 + 2 + 10 * 12 + 4;
-    const Entry entries[] = {{256, 4, w},      {257, 4, h}, {258, 3, 8}, {259, 3, 1},         {262, 3, 2},
-                             {273, 4, dataAt}, {277, 3, 3}, {278, 4, h}, {279, 4, w * h * 3}, {284, 3, 1}};
-    std::vector<unsigned char> b = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
-    auto put = [&b](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-        }
-    };
-    for (const Entry& e : entries) {
-        put(e.tag, 2);
-        put(e.type, 2);
-        put(1, 4);
-        put(e.value, e.type == 3 ? 2 : 4);
-        put(0, e.type == 3 ? 2 : 0);
-    }
-    put(0, 4);
-    for (std::uint32_t i = 0; i < w * h; ++i) {
-        b.insert(b.end(), {7, 8, 9});
-    }
-    return b;
-}
-
 struct BadInputCase {
     const char* what;
     const char* source; // a file written by the test, then damaged; null: the bytes below
@@ -189,7 +161,7 @@ TEST(ImageFileTest, DamagedInputsAreRefusedWithAClearMessage)
     writeImageFile(folder.path("ok.jpg"), imageOf(hosttest::patterned(64, 40, 8, false)));
     writeImageFile(folder.path("ok.exr"), imageOf(hosttest::patterned(64, 40, 32, true)));
     writeImageFile(folder.path("ok.hdr"), imageOf(hosttest::patterned(64, 40, 32, false)));
-    hosttest::writeAll(folder.path("flat.tif"), directoryFirstTiff(64, 40));
+    hosttest::writeAll(folder.path("flat.tif"), hosttest::directoryFirstTiff(64, 40));
     ASSERT_EQ(readImageFile(folder.path("flat.tif")).document.sample(2, 63, 39), 9.0);
     for (const BadInputCase& c : kBadInputs) {
         SCOPED_TRACE(c.what);
@@ -357,6 +329,259 @@ TEST(ImageFileTest, AlphaThatTheOutputCannotHoldIsReported)
     const std::string note =
         nimbrel::host::checkOutput(folder.path("o.jpg"), imageOf(Document(2, 2, 8, true)));
     EXPECT_NE(note.find("the alpha channel is left out"), std::string::npos) << note;
+}
+
+} // namespace
+
+namespace {
+
+// A float document must come back from OpenEXR with every bit: the codec wrote half floats, so 1e5 came
+// back as infinity and 3.14159265 as 3.140625, and the run still ended with success.
+TEST(ImageFileTest, FloatDocumentsKeepEveryValueInOpenExrAndTiff)
+{
+    const float values[] = {3.14159265f, 1e5f,    3.4e38f, 65504.5f, 1e-30f, 1.5e-42f /* subnormal */,
+                            -2.5e7f,     -1e-20f, 0.1f,    -0.0f};
+    const int n = int(std::size(values));
+    hosttest::TempFolder folder;
+    for (const char* name : {"f.exr", "f.tif"}) {
+        for (const bool alpha : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (alpha ? " with alpha" : ""));
+            Document d(n, 4, 32, alpha);
+            for (int p = 0; p < (alpha ? 4 : 3); ++p) {
+                for (int y = 0; y < 4; ++y) {
+                    for (int x = 0; x < n; ++x) {
+                        const float v = values[(x + y + p) % n] * (p == 1 ? -1.0f : 1.0f);
+                        std::memcpy(d.plane(p) + (std::size_t(y) * n + std::size_t(x)) * 4, &v, 4);
+                    }
+                }
+            }
+            writeImageFile(folder.path(name), imageOf(d));
+            const ImageFile back = readImageFile(folder.path(name));
+            ASSERT_EQ(back.document.hasAlpha(), alpha);
+            for (int p = 0; p < (alpha ? 4 : 3); ++p) {
+                EXPECT_EQ(0, std::memcmp(back.document.plane(p), d.plane(p), d.planeBytes()))
+                    << "plane " << p;
+            }
+        }
+    }
+}
+
+/// A copy of `bytes` with the first start-of-frame marker's height and width set to h and w.
+std::vector<unsigned char> withFrameSize(std::vector<unsigned char> bytes, std::uint16_t w, std::uint16_t h)
+{
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+            bytes[i + 5] = std::uint8_t(h >> 8);
+            bytes[i + 6] = std::uint8_t(h);
+            bytes[i + 7] = std::uint8_t(w >> 8);
+            bytes[i + 8] = std::uint8_t(w);
+            break;
+        }
+    }
+    return bytes;
+}
+
+// libjpeg warns about scan data that is missing or corrupt and fills in the rest: both files below read
+// as good ones with a made-up picture (and an end marker where one is looked for).
+TEST(ImageFileTest, JpegsWithMissingScanDataAreDamaged)
+{
+    hosttest::TempFolder folder;
+    writeImageFile(folder.path("ok.jpg"), imageOf(hosttest::patterned(64, 48, 8, false)));
+    writeImageFile(folder.path("small.jpg"), imageOf(hosttest::patterned(8, 8, 8, false)));
+    std::vector<unsigned char> half = hosttest::readAll(folder.path("ok.jpg"));
+    half.resize(half.size() / 2);
+    half.insert(half.end(), {0xFF, 0xD9});
+    hosttest::writeAll(folder.path("half.jpg"), half);
+    hosttest::writeAll(folder.path("claims.jpg"),
+                       withFrameSize(hosttest::readAll(folder.path("small.jpg")), 2000, 2000));
+    for (const char* name : {"half.jpg", "claims.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(message(folder.path(name)).find("the file is damaged or truncated"), std::string::npos)
+            << message(folder.path(name));
+    }
+    const ImageFile sound = readImageFile(folder.path("ok.jpg"));
+    EXPECT_EQ(sound.document.width, 64);
+    EXPECT_EQ(sound.format, FileFormat::Jpeg);
+}
+
+// What the header claims decides the allocation, so it is weighed first: these files allocated tens of
+// gigabytes (and zeroed them) before a pixel was read.
+TEST(ImageFileTest, HeadersClaimingMoreThanFitsAreRefusedBeforeAllocating)
+{
+    hosttest::TempFolder folder;
+    writeImageFile(folder.path("small.jpg"), imageOf(hosttest::patterned(8, 8, 8, false)));
+    hosttest::writeAll(folder.path("big.png"), hosttest::pngHeaderOnly(60000, 60000));
+    hosttest::writeAll(folder.path("big.tif"),
+                       hosttest::directoryFirstTiff(60000, 60000, 1, std::vector<unsigned char>{}));
+    hosttest::writeAll(folder.path("big.jpg"),
+                       withFrameSize(hosttest::readAll(folder.path("small.jpg")), 60000, 60000));
+    for (const char* name : {"big.png", "big.tif", "big.jpg"}) {
+        SCOPED_TRACE(name);
+        try {
+            readImageFile(folder.path(name), std::uint64_t(256) << 20);
+            ADD_FAILURE() << "read";
+        } catch (const nimbrel::host::OutOfMemoryError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("the image is 60000 x 60000 pixels and a run needs about 2"), std::string::npos)
+                << m;
+            EXPECT_NE(m.find("but 256 MB are allowed"), std::string::npos) << m;
+        }
+    }
+    // The need: the planes, the plug-in's 64 bytes per pixel, the coder's copy of the planes.
+    EXPECT_EQ(nimbrel::host::runMemoryNeed(1000, 1000, 8, false), 3000000u + 64000000u);
+    EXPECT_EQ(nimbrel::host::runMemoryNeed(1000, 1000, 32, true), 16000000u + 64000000u);
+    EXPECT_EQ(nimbrel::host::runMemoryNeed(10, 10, 32, true), 1600u + 6400u);
+    EXPECT_GT(nimbrel::host::availableMemory(), std::uint64_t(16) << 20);
+}
+
+/// Writes an RGB(A) TIFF through libtiff with the given layout; sample (x, y, band) = f(x, y, band).
+template <class T>
+void writeTiffLayout(const std::string& path, int w, int h, int bands, bool tiled, bool separate, int bits,
+                     int format, T (*f)(int, int, int))
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, std::uint16_t(bits));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(bands));
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, std::uint16_t(format));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (bands == 4) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    const int planes = separate ? bands : 1;
+    const int per = separate ? 1 : bands;
+    if (tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+        std::vector<T> tile(16 * 16 * std::size_t(per));
+        for (int s = 0; s < planes; ++s) {
+            for (int ty = 0; ty < h; ty += 16) {
+                for (int tx = 0; tx < w; tx += 16) {
+                    for (int y = 0; y < 16; ++y) {
+                        for (int x = 0; x < 16; ++x) {
+                            for (int b = 0; b < per; ++b) {
+                                tile[(std::size_t(y) * 16 + std::size_t(x)) * std::size_t(per) +
+                                     std::size_t(b)] = f(tx + x, ty + y, separate ? s : b);
+                            }
+                        }
+                    }
+                    TIFFWriteTile(t, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0, std::uint16_t(s));
+                }
+            }
+        }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3u);
+        std::vector<T> row(std::size_t(w) * std::size_t(per));
+        for (int s = 0; s < planes; ++s) {
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    for (int b = 0; b < per; ++b) {
+                        row[std::size_t(x) * std::size_t(per) + std::size_t(b)] = f(x, y, separate ? s : b);
+                    }
+                }
+                TIFFWriteScanline(t, row.data(), std::uint32_t(y), std::uint16_t(s));
+            }
+        }
+    }
+    TIFFClose(t);
+}
+
+std::uint8_t sample8(int x, int y, int b)
+{
+    return std::uint8_t((x * 7 + y * 13 + b * 61) % 256);
+}
+std::uint16_t sample16(int x, int y, int b)
+{
+    return std::uint16_t((x * 1031 + y * 4099 + b * 16411) % 65536);
+}
+float sample32(int x, int y, int b)
+{
+    return float(x) * 0.37f - float(y) * 1e3f + float(b) * 1e-7f;
+}
+
+// libtiff reads tiled files and separate planes itself; vigra's reader refused them as damaged files.
+TEST(ImageFileTest, TiledAndSeparatePlaneTiffsAreRead)
+{
+    hosttest::TempFolder folder;
+    const int w = 37;
+    const int h = 21;
+    const struct {
+        const char* what;
+        bool tiled, separate;
+        int bits, bands;
+    } cases[] = {
+        {"8-bit tiled", true, false, 8, 3},
+        {"8-bit separate planes", false, true, 8, 3},
+        {"16-bit tiled, separate, alpha", true, true, 16, 4},
+        {"float tiled", true, false, 32, 3},
+        {"float separate planes with alpha", false, true, 32, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.path(std::string(c.what) + ".tif");
+        if (c.bits == 8) {
+            writeTiffLayout<std::uint8_t>(path, w, h, c.bands, c.tiled, c.separate, 8, SAMPLEFORMAT_UINT,
+                                          &sample8);
+        } else if (c.bits == 16) {
+            writeTiffLayout<std::uint16_t>(path, w, h, c.bands, c.tiled, c.separate, 16, SAMPLEFORMAT_UINT,
+                                           &sample16);
+        } else {
+            writeTiffLayout<float>(path, w, h, c.bands, c.tiled, c.separate, 32, SAMPLEFORMAT_IEEEFP,
+                                   &sample32);
+        }
+        const ImageFile image = readImageFile(path);
+        const Document& d = image.document;
+        ASSERT_EQ(d.width, w);
+        ASSERT_EQ(d.height, h);
+        ASSERT_EQ(d.depth, c.bits);
+        ASSERT_EQ(d.hasAlpha(), c.bands == 4);
+        for (int b = 0; b < c.bands; ++b) {
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const double expected = c.bits == 8 ? double(sample8(x, y, b))
+                                            : c.bits == 16
+                                                ? double(nimbrel::host::fileToHost16(sample16(x, y, b)))
+                                                : double(sample32(x, y, b));
+                    ASSERT_EQ(d.sample(b, x, y), expected) << "band " << b << " at " << x << "," << y;
+                }
+            }
+        }
+        if (c.bits == 16 && c.bands == 4) {
+            EXPECT_EQ(image.fileAlpha16.at(std::size_t(w) + 2), sample16(2, 1, 3)) << "the file's own alpha";
+        }
+    }
+    const std::string grey = folder.path("grey.tif");
+    TIFF* t = TIFFOpen(grey.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    const std::uint8_t row[2] = {1, 2};
+    TIFFWriteScanline(t, const_cast<std::uint8_t*>(row), 0, 0);
+    TIFFClose(t);
+    EXPECT_NE(message(grey).find("grey images are not supported"), std::string::npos) << message(grey);
+}
+
+// A PackBits run that overruns its row is only a warning of libtiff's, which cuts the run and goes on:
+// the file was taken as a sound one.
+TEST(ImageFileTest, TiffCodecWarningsMakeTheFileDamaged)
+{
+    hosttest::TempFolder folder;
+    // Two pixels (six bytes) per row, one row: a literal run of eight bytes overruns it.
+    const std::vector<unsigned char> overrun = {7, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<unsigned char> sound = {5, 1, 2, 3, 4, 5, 6};
+    hosttest::writeAll(folder.path("overrun.tif"), hosttest::directoryFirstTiff(2, 1, 32773, overrun));
+    hosttest::writeAll(folder.path("sound.tif"), hosttest::directoryFirstTiff(2, 1, 32773, sound));
+    EXPECT_NE(message(folder.path("overrun.tif")).find("the file is damaged or truncated"), std::string::npos)
+        << message(folder.path("overrun.tif"));
+    const ImageFile image = readImageFile(folder.path("sound.tif"));
+    EXPECT_EQ(image.document.sample(2, 1, 0), 6.0);
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// OpenEXR through the OpenEXR library itself, so that float documents leave and arrive as 32-bit
+// float (vigra's codec goes through half floats: 3.14159265 became 3.140625, 1e5 infinity).
+
+#include <Imath/ImathBox.h>
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfIO.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfOutputFile.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "host/ImageFormats.h"
+
+namespace nimbrel::host::formats {
+
+namespace {
+
+/// An output stream on a file descriptor that remembers a failed write or seek: the library writes its
+/// table of line offsets when the file object is destroyed and keeps any failure there to itself.
+class CheckedStream : public Imf::OStream {
+public:
+    CheckedStream(const std::string& path, int fd) : Imf::OStream(path.c_str()), fd_(fd) {}
+
+    void write(const char c[], int n) override
+    {
+        std::size_t done = 0;
+        while (done < std::size_t(n)) {
+            const ssize_t w = ::write(fd_, c + done, std::size_t(n) - done);
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            if (w <= 0) {
+                fail(w < 0 ? errno : ENOSPC);
+            }
+            done += std::size_t(w);
+        }
+    }
+    uint64_t tellp() override
+    {
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        if (at < 0) {
+            fail(errno);
+        }
+        return uint64_t(at);
+    }
+    void seekp(uint64_t pos) override
+    {
+        if (::lseek(fd_, off_t(pos), SEEK_SET) < 0) {
+            fail(errno);
+        }
+    }
+    int error() const { return error_; }
+
+private:
+    [[noreturn]] void fail(int error)
+    {
+        if (error_ == 0) {
+            error_ = error;
+        }
+        throw std::runtime_error(std::strerror(error));
+    }
+
+    int fd_;
+    int error_ = 0;
+};
+
+} // namespace
+
+void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimit)
+{
+    // A header may claim any size: keep what the library sets aside for its offset tables bounded.
+    Imf::Header::setMaxImageSize(1 << 20, 1 << 20);
+    Imf::Header::setMaxTileSize(1 << 16, 1 << 16);
+    try {
+        Imf::InputFile file(path.c_str());
+        const Imath::Box2i window = file.header().dataWindow();
+        const Imf::ChannelList& channels = file.header().channels();
+        Layout layout;
+        layout.width = (long long)window.max.x - window.min.x + 1;
+        layout.height = (long long)window.max.y - window.min.y + 1;
+        layout.depth = 32;
+        const bool rgb = channels.findChannel("R") && channels.findChannel("G") && channels.findChannel("B");
+        if (!rgb) {
+            layout.colourBands = channels.findChannel("Y") ? 1 : 0;
+        }
+        layout.extraBands = channels.findChannel("A") ? 1 : 0;
+        startDocument(path, image, layout, memoryLimit);
+        Document& doc = image.document;
+        const std::size_t row = std::size_t(doc.width) * sizeof(float);
+        Imf::FrameBuffer frame;
+        const char* names[] = {"R", "G", "B", "A"};
+        for (int p = 0; p < (doc.hasAlpha() ? 4 : 3); ++p) {
+            frame.insert(names[p], Imf::Slice::Make(Imf::FLOAT, doc.plane(p), window, sizeof(float), row));
+        }
+        file.setFrameBuffer(frame);
+        file.readPixels(window.min.y, window.max.y);
+        if (!file.isComplete()) {
+            failRead(path, damaged());
+        }
+    } catch (const ImageFileError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        failRead(path, damaged());
+    }
+}
+
+void writeExr(const std::string& path, const Document& doc)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error(std::strerror(errno));
+    }
+    CheckedStream stream(path, fd);
+    try {
+        Imf::Header header(doc.width, doc.height);
+        header.compression() = Imf::ZIP_COMPRESSION;
+        const char* names[] = {"R", "G", "B", "A"};
+        const int planes = doc.hasAlpha() ? 4 : 3;
+        for (int p = 0; p < planes; ++p) {
+            header.channels().insert(names[p], Imf::Channel(Imf::FLOAT));
+        }
+        Imf::FrameBuffer frame;
+        for (int p = 0; p < planes; ++p) {
+            frame.insert(names[p], Imf::Slice(Imf::FLOAT,
+                                              const_cast<char*>(reinterpret_cast<const char*>(doc.plane(p))),
+                                              sizeof(float), std::size_t(doc.width) * sizeof(float)));
+        }
+        Imf::OutputFile file(stream, header);
+        file.setFrameBuffer(frame);
+        file.writePixels(doc.height);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    const int streamError = stream.error();
+    if (::close(fd) != 0 || streamError != 0) {
+        throw std::runtime_error(std::strerror(streamError != 0 ? streamError : errno));
+    }
+}
+
+} // namespace nimbrel::host::formats
