@@ -1,14 +1,17 @@
 // JPEG through libjpeg itself: the decoder warns about scan data that is missing or corrupt ("premature
 // end of data segment") and goes on with a made-up picture; those warnings make the file damaged.
 
-#include <jerror.h>
-#include <jpeglib.h>
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <cstring>
 #include <memory>
+
+// jpeglib.h needs size_t and FILE declared before it, and jerror.h after it.
+#include <jpeglib.h>
+// (kept in this order)
+#include <jerror.h>
 
 #include "host/ImageFormats.h"
 
@@ -34,7 +37,6 @@ void note(j_common_ptr info, int level)
     }
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
     switch (info->err->msg_code) {
-    case JWRN_ARITH_BAD_CODE:
     case JWRN_BOGUS_PROGRESSION:
     case JWRN_EXTRANEOUS_DATA:
     case JWRN_HIT_MARKER:
