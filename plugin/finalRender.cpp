@@ -264,7 +264,7 @@ void nimbrel_plugin::processTile(const vigra::Size2D& imageSize, const vigra::Di
     psImage.buildPreviewPyramid(pyramid, imageSize, origin, size);
     psImage.readImageData(pyramid, rgbTile);
     psImage.populatePreviewPyramid(pyramid);
-    operatorSwitch->tonemapImage(luminanceTile, pyramid, false);
+    operatorSwitch->tonemapWindow(luminanceTile, pyramid);
 
     const OrvMappingBase* panel = operatorSwitch->base();
     const TH1D* curve = panel->curveHistogram();
