@@ -1,6 +1,7 @@
 #include "image/json_spirit_helpers.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace json_spirit {
 
@@ -39,6 +40,37 @@ Array& add_array(Object& object, const std::string& name)
 {
     object.emplace_back(name, Value(Array()));
     return object.back().value_.get_array();
+}
+
+const Object* find_object(const Object& object, const std::string& name)
+{
+    const Value& v = find_value(object, name);
+    return v.type() == obj_type ? &v.get_obj() : nullptr;
+}
+
+bool read_number(const Object& object, const std::string& name, double& out)
+{
+    const Value& v = find_value(object, name);
+    if (v.type() != real_type && v.type() != int_type) {
+        return false;
+    }
+    // get_real() widens an integer, the unsigned ones by their unsigned value.
+    out = v.get_real();
+    return true;
+}
+
+bool read_switch(const Object& object, const std::string& name, int& out)
+{
+    const Value& v = find_value(object, name);
+    if (v.type() != int_type || v.is_uint64()) {
+        return false;
+    }
+    const std::int64_t i = v.get_int64();
+    if (i != 0 && i != 1) {
+        return false;
+    }
+    out = int(i);
+    return true;
 }
 
 } // namespace json_spirit

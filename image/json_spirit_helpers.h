@@ -39,4 +39,18 @@ Object& add_child_obj(Array& array);
 /// place; like add_child_obj() otherwise.
 Array& add_array(Object& object, const std::string& name);
 
+// Readers of one setting, for trees that may have been edited by hand: a value of another kind than
+// the one expected counts as absent, so the setting keeps what it had.
+
+/// The object under name (find_value), or null when there is none or the value is not an object.
+const Object* find_object(const Object& object, const std::string& name);
+
+/// The number under name (find_value): a real, or an integer widened to double (one above the signed
+/// range as its unsigned value). True when out was set; any other kind, or no such key, leaves out.
+bool read_number(const Object& object, const std::string& name, double& out);
+
+/// The switch under name: the integer 0 or 1 only. True when out was set; any other value or kind
+/// (also a real 0.0 or 1.0), or no such key, leaves out.
+bool read_switch(const Object& object, const std::string& name, int& out);
+
 } // namespace json_spirit

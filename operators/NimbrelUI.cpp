@@ -8,14 +8,12 @@
 
 #include "image/json_spirit_helpers.h"
 #include "operators/compressorMappingUI.h"
+#include "operators/panelColours.h"
 #include "operators/receptorMappingUI.h"
 #include "operators/simplexMappingUI.h"
 #include "toolkit/fltk/Fl_Tabs.h"
 
 namespace {
-
-/// The dialog's background grey.
-constexpr Fl_Color kBackground = 49;
 
 /// One empty page of the tab row.
 fltk::Fl_Group* tabPage(const char* label, const char* tooltip)
@@ -34,12 +32,12 @@ Panel* placePanel(Panel* panel)
 {
     panel->box(FL_NO_BOX);
     panel->labeltype(FL_NORMAL_LABEL);
-    panel->color(kBackground);
-    panel->selection_color(kBackground);
+    panel->color(orv::panelColour::kBackground);
+    panel->selection_color(orv::panelColour::kBackground);
     panel->align(FL_ALIGN_CENTER);
     panel->labelfont(0);
     panel->labelsize(14);
-    panel->labelcolor(0);
+    panel->labelcolor(orv::panelColour::kLabel);
     panel->when(FL_WHEN_RELEASE);
     NimbrelUI::positionChilds(panel);
     return panel;
@@ -50,17 +48,17 @@ Panel* placePanel(Panel* panel)
 NimbrelUI::NimbrelUI(int x, int y, int w, int h, const char* label) : fltk::Fl_Group(0, 0, w, h, label)
 {
     box(FL_NO_BOX);
-    color(kBackground);
-    selection_color(kBackground);
+    color(orv::panelColour::kBackground);
+    selection_color(orv::panelColour::kBackground);
     labeltype(FL_NO_LABEL);
     labelfont(0);
     labelsize(14);
-    labelcolor(0);
+    labelcolor(orv::panelColour::kLabel);
     align(FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     when(FL_WHEN_RELEASE);
 
     tabs = new fltk::Fl_Tabs(0, 0, 416, 25);
-    tabs->selection_color(12);
+    tabs->selection_color(orv::panelColour::kTabSelection);
     tabs->labelsize(12);
     tabs->labelcolor(FL_WHITE);
     simplexPage = tabPage(gettext("Simplex"),
@@ -122,11 +120,11 @@ void NimbrelUI::defaults()
 
 void NimbrelUI::readParams(const json_spirit::Object& root)
 {
-    const json_spirit::Value& section = json_spirit::find_value(root, "Nimbrel");
-    if (section.type() != json_spirit::obj_type) {
+    const json_spirit::Object* section = json_spirit::find_object(root, "Nimbrel");
+    if (section == nullptr) {
         return;
     }
-    const json_spirit::Object& nimbrel = section.get_obj();
+    const json_spirit::Object& nimbrel = *section;
     const json_spirit::Value& active = json_spirit::find_value(nimbrel, "Active");
     if (active.type() == json_spirit::str_type) {
         const std::string& name = active.get_str();

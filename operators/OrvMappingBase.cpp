@@ -3,7 +3,6 @@
 #include <libintl.h>
 
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +14,8 @@
 
 #include "image/OrvException.h"
 #include "image/json_spirit_helpers.h"
+#include "operators/panelColours.h"
+#include "operators/panelShell.h"
 #include "toolkit/charts/Fl_TApplication.h"
 #include "toolkit/fltk/Fl_Slider.h"
 #include "toolkit/fltk/Fl_Value_Input.h"
@@ -26,35 +27,10 @@
 
 namespace {
 
+constexpr double kSaturationMinimum = 0.0;
 constexpr double kSaturationMaximum = 2.0;
 constexpr double kSaturationStep = 0.02;
 constexpr double kSaturationDefault = 1.0;
-
-/// A number of either kind (an integer widened to double), or nothing.
-bool readNumber(const json_spirit::Object& object, const char* key, double& out)
-{
-    const json_spirit::Value& v = json_spirit::find_value(object, key);
-    if (v.type() != json_spirit::real_type && v.type() != json_spirit::int_type) {
-        return false;
-    }
-    out = v.is_uint64() ? double(v.get_uint64()) : v.get_real();
-    return true;
-}
-
-/// The integer 0 or 1, or nothing.
-bool readSwitch(const json_spirit::Object& object, const char* key, int& out)
-{
-    const json_spirit::Value& v = json_spirit::find_value(object, key);
-    if (v.type() != json_spirit::int_type || v.is_uint64()) {
-        return false;
-    }
-    const std::int64_t i = v.get_int64();
-    if (i != 0 && i != 1) {
-        return false;
-    }
-    out = int(i);
-    return true;
-}
 
 /// The ratio of an end point at x to the extreme ev, or `current` where there is none.
 double endRatio(double x, double ev, double current)
@@ -67,24 +43,6 @@ double endRatio(double x, double ev, double current)
 }
 
 } // namespace
-
-void orv::styleOperatorControl(Orv_Input_Slider& control)
-{
-    control.labeltype(FL_NORMAL_LABEL);
-    control.labelfont(0);
-    control.labelsize(12);
-    control.labelcolor(0);
-    control.align(FL_ALIGN_RIGHT);
-    control.when(FL_WHEN_RELEASE);
-    fltk::Fl_Value_Input* field = control.input();
-    fltk::Fl_Slider* slider = control.slider();
-    slider->type(FL_HOR_SLIDER);
-    field->box(FL_DOWN_BOX);
-    slider->box(FL_DOWN_BOX);
-    slider->color(49);
-    slider->selection_color(48);
-    field->textsize(12);
-}
 
 OrvMappingBase::OrvMappingBase(int x, int y, int w, int h, const char* label)
     : fltk::Fl_Group(x, y, w, h, label)
@@ -124,11 +82,11 @@ void OrvMappingBase::buildWidgets()
                 fltk::Fl_Group* plot = new fltk::Fl_Group(70, 260, 275, 200);
                 display = new Orv_Histogram_Display(70, 260, 275, 200);
                 display->box(FL_DOWN_BOX);
-                display->color(51);
+                display->color(orv::panelColour::kChart);
                 display->selection_color(FL_BACKGROUND_COLOR);
                 display->labelfont(0);
                 display->labelsize(14);
-                display->labelcolor(0);
+                display->labelcolor(orv::panelColour::kLabel);
                 display->align(FL_ALIGN_TOP);
                 display->when(FL_WHEN_RELEASE);
                 display->columnColour = fl_color_average(FL_DARK_BLUE, display->color(), 0.5f);
@@ -141,7 +99,7 @@ void OrvMappingBase::buildWidgets()
                 toneCurve->selection_color(FL_BACKGROUND_COLOR);
                 toneCurve->labelfont(0);
                 toneCurve->labelsize(14);
-                toneCurve->labelcolor(0);
+                toneCurve->labelcolor(orv::panelColour::kLabel);
                 toneCurve->align(FL_ALIGN_CENTER);
                 toneCurve->when(FL_WHEN_RELEASE);
                 toneCurve->rangeY(kCurveYMin, kCurveYMax);
@@ -156,18 +114,29 @@ void OrvMappingBase::buildWidgets()
         saturationControl = new Orv_Input_Slider(75, 470, 150, 20, gettext("Saturation "));
         saturationControl->tooltip(gettext("Regulates the color saturation."));
         orv::styleOperatorControl(*saturationControl);
-        fltk::Fl_Value_Input* field = saturationControl->input();
-        fltk::Fl_Slider* slider = saturationControl->slider();
-        field->maximum(kSaturationMaximum);
-        slider->maximum(kSaturationMaximum);
-        field->step(kSaturationStep);
-        slider->step(kSaturationStep);
+        orv::setControlRange(*saturationControl, kSaturationMinimum, kSaturationMaximum, kSaturationStep);
         inner->end();
     }
     postProcessingPack->end();
     // The packs' end() made this panel the current group again: the derived panel goes on from here.
 
     tapp.canvas()->cd();
+}
+
+void OrvMappingBase::buildFrame(const orv::PanelShellGeometry& geometry,
+                                const std::function<void()>& toneMappingControls)
+{
+    const orv::PanelShell shell =
+        orv::buildPanelShell(*this, *postProcessingPack, geometry, toneMappingControls);
+    defaultsButton = shell.defaultsButton;
+    scrollArea = shell.scroll;
+    toneMappingPack = shell.toneMappingPack;
+    end();
+}
+
+void OrvMappingBase::resize(int x, int y, int w, int h)
+{
+    orv::resizePanelShell(*this, scrollArea, x, y, w, h);
 }
 
 void OrvMappingBase::connectSignals()
@@ -194,8 +163,7 @@ double OrvMappingBase::saturation() const
 
 void OrvMappingBase::saturation(double v)
 {
-    saturationControl->input()->value(v);
-    saturationControl->slider()->value(v);
+    orv::setControlValue(*saturationControl, v);
     if (saturationControl->changed()) {
         sig_postprocessingChanged.emit();
     }
@@ -305,35 +273,34 @@ void OrvMappingBase::resetPanel()
     }
     toneCurve->dataPoints(points, false);
     pointLinkage->value(toneCurve->pointLinkageType());
-    saturationControl->input()->value(kSaturationDefault);
-    saturationControl->slider()->value(kSaturationDefault);
+    orv::setControlValue(*saturationControl, kSaturationDefault);
 }
 
 void OrvMappingBase::loadParams(const json_spirit::Object& parent, const std::string& key)
 {
-    const json_spirit::Value& section = json_spirit::find_value(parent, key);
-    if (section.type() != json_spirit::obj_type) {
+    const json_spirit::Object* section = json_spirit::find_object(parent, key);
+    if (section == nullptr) {
         return;
     }
-    const json_spirit::Object& object = section.get_obj();
+    const json_spirit::Object& object = *section;
     double number = 0.0;
     int flag = 0;
-    if (readNumber(object, "Black", number)) {
+    if (json_spirit::read_number(object, "Black", number)) {
         black = number;
     }
-    if (readNumber(object, "White", number)) {
+    if (json_spirit::read_number(object, "White", number)) {
         white = number;
     }
     toneCurve->loadParams(object, "Curve");
-    if (readSwitch(object, "LeftAxisScaling", flag)) {
+    if (json_spirit::read_switch(object, "LeftAxisScaling", flag)) {
         display->axisScale = flag;
         axisScaling->value(flag);
     }
-    if (readSwitch(object, "CurvePL", flag)) {
+    if (json_spirit::read_switch(object, "CurvePL", flag)) {
         toneCurve->pointLinkageType(OrvCurves::PointLinkageType(flag));
         pointLinkage->value(flag);
     }
-    if (readNumber(object, "Saturation", number)) {
+    if (json_spirit::read_number(object, "Saturation", number)) {
         saturation(number);
     }
 }

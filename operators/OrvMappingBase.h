@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "image/RGBEValue.h"
 #include "operators/colourStage.h"
+#include "operators/panelShell.h"
 #include "toolkit/fltk/Fl_Pack.h"
 #include "toolkit/fltk/Fl_Widget.h"
 #include "toolkit/widgets/Histogram.h"
@@ -24,14 +26,6 @@ class OrvCurvePointLinkage;
 class OrvHistogramAxisScaling;
 class Orv_Histogram_Display;
 class Orv_Input_Slider;
-
-namespace orv {
-
-/// Gives an operator control the panels' common look: 12-point label right of the control, committed on
-/// release, a horizontal slider and a field in down boxes. Ranges, steps and values stay the caller's.
-void styleOperatorControl(Orv_Input_Slider& control);
-
-} // namespace orv
 
 /// The common base of the operator panels: the post-processing block that every operator's output
 /// of log2 luminance goes through.
@@ -49,8 +43,9 @@ void styleOperatorControl(Orv_Input_Slider& control);
 /// it per pixel.
 ///
 /// Construction builds the widgets with fixed geometry and wires the signals. It leaves the panel
-/// open as the current group, as `Fl_Group`'s constructor does: the derived panel adds its own frame
-/// and moves the post-processing pack into it, then calls end().
+/// open as the current group, as `Fl_Group`'s constructor does: the derived panel then calls
+/// buildFrame(), which builds the common frame, moves the post-processing pack into it and ends the
+/// panel.
 ///
 /// Signals: `sig_postprocessingChanged` is emitted only by user interactions: a finished curve
 /// edit, a point-linkage switch, a committed Saturation value. Setters, resetPanel(), loadParams()
@@ -177,12 +172,27 @@ public:
     /// this order.
     void saveParams(json_spirit::Object& parent) const;
 
+    /// The frame's resize (see `orv::resizePanelShell`); before buildFrame() a plain group's resize.
+    void resize(int x, int y, int w, int h) override;
+
     /// A post-processing setting was changed by the user.
     sigc::signal<void> sig_postprocessingChanged;
 
 protected:
-    /// The "Postprocessing" section. The derived panels re-parent it into their scroll area.
+    /// Builds the operator panels' common frame around the post-processing pack (`orv::buildPanelShell`),
+    /// keeps its widgets below and closes the panel (end()). Each operator panel's constructor calls it
+    /// once, right after the base constructor; `toneMappingControls` builds the operator's controls in
+    /// the "Tonemapping" section (empty: no section).
+    void buildFrame(const orv::PanelShellGeometry& geometry,
+                    const std::function<void()>& toneMappingControls);
+
+    /// The "Postprocessing" section. buildFrame() re-parents it into the scroll area.
     fltk::Fl_Pack* postProcessingPack = nullptr;
+    // The frame's widgets (children of the panel), null until buildFrame().
+    fltk::Fl_Button* defaultsButton = nullptr;
+    ::Fl_Scroll* scrollArea = nullptr;
+    /// The "Tonemapping" section; stays null for a panel without one.
+    fltk::Fl_Pack* toneMappingPack = nullptr;
 
 private:
     /// Throws the OrvException of finaliseImage() without a lookup table.

@@ -1,6 +1,5 @@
 #include "operators/compressorMapping.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "TH1.h"
 
+#include "operators/previewWindow.h"
 #include "operators/solvers/gdhdrc.h"
 
 namespace orv {
@@ -29,18 +29,6 @@ CompressorLevel unitLevel(const CompressorLevel& level)
     CompressorLevel unit(level);
     unit.data.init(1.0f);
     return unit;
-}
-
-/// A level of the view's own resolution for the view of `like`, with its margins; pole bits and statistics
-/// copied.
-CompressorLevel viewLevel(const CompressorLevel& like)
-{
-    const vigra::Size2D count(like.viewSize.x + 1, like.viewSize.y + 1);
-    const vigra::Size2D extent(like.viewExtent.x + 1, like.viewExtent.y + 1);
-    // The finest level's margins, overhang and neighbourhood: on an axis where the finest level already
-    // has the view's size, both levels then store the same samples and the resampling copies them.
-    return CompressorLevel(count, like.viewOffset, extent, count, like.margin, like.overhang, like.halfWidth,
-                           like.borderCondition, like.zenithMean, like.nadirMean, like.meanGradient);
 }
 
 } // namespace
@@ -188,34 +176,22 @@ void compressorWriteView(vigra::BasicImage<float>& out, CompressorPyramid& U)
         return;
     }
     const CompressorLevel& finest = U.back();
-    auto display = std::find_if(U.begin(), U.end(), [](const CompressorLevel& level) {
-        return level.levelSize.x == level.viewSize.x && level.levelSize.y == level.viewSize.y;
-    });
+    const std::size_t shown = viewLevelIndex(U);
     std::optional<CompressorLevel> own;
     CompressorLevel* P = nullptr;
-    if (display != U.end()) {
-        P = &*display;
+    if (shown < U.size()) {
+        P = &U[shown];
     } else {
-        own.emplace(viewLevel(finest));
+        own.emplace(viewResolutionLevel(finest));
         P = &*own;
     }
     P->interpolate(finest, false);
 
     // The empty-image checks of the image library, in the order the copy needs them.
-    out.upperLeft();
-    P->data.lowerRight();
+    (void)out.upperLeft();
+    (void)P->data.lowerRight();
 
-    const int x0 = -P->marginUsed.left();
-    const int y0 = -P->marginUsed.top();
-    const int x1 = int(P->data.width()) - P->marginUsed.right();
-    const int y1 = int(P->data.height()) - P->marginUsed.bottom();
-    const int rows = std::min(y1 - y0, int(out.height()));
-    const int columns = std::min(x1 - x0, int(out.width()));
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            out(j, i) = P->data(x0 + j, y0 + i);
-        }
-    }
+    copyPreviewWindow(out, *P, previewWindow(*P, out));
 }
 
 } // namespace orv

@@ -81,9 +81,10 @@ void compressorSolve(CompressorPyramid& U, const CompressorPyramid& pyramid, dou
 /// row i and column j of the window to row i and column j of `out`.
 ///
 /// When no level is at the view's resolution (small documents zoomed out, elongated ones after Fit), a
-/// level of the view's own resolution is built for the window (no margins) and the finest level is
-/// resampled onto it, so the window still gets the solution at one sample per display pixel. An empty
-/// `U` leaves `out` unchanged.
+/// level of the view's own resolution is built for the window (`orv::viewResolutionLevel` of the finest
+/// level) and the finest level is resampled onto it, so the window still gets the solution at one sample
+/// per display pixel. An empty `U` leaves `out` unchanged; an `out` smaller than the window receives the
+/// part that fits.
 ///
 /// Throws vigra::PreconditionViolation when `out` has no pixels ("BasicImage::upperLeft(): image must
 /// have non-zero size.") or the display level has none ("BasicImage::lowerRight(): ..."). `U` is not

@@ -12,13 +12,11 @@
 #include "operators/OrvMappingBase.h"
 
 class TH1D;
-class Fl_Scroll;
 class OrvCollapseButton;
 class OrvCurvePointLinkage;
 class OrvCurves;
 class Orv_Input_Slider;
 namespace fltk {
-class Fl_Button;
 class Fl_Pack;
 class Fl_Tabs;
 } // namespace fltk
@@ -47,7 +45,7 @@ class Fl_Tabs;
 ///   curve refuses the empty, reversed or non-finite range, so the luminance table keeps the curve's
 ///   previous x range.
 ///
-/// The panel (built in `operators/compressorPanel.cpp`): "Defaults", then in a vertical scroll area the
+/// The panel: the common frame (`orv::buildPanelShell`): "Defaults", then in a vertical scroll area the
 /// "Tonemapping" section (Compression; the contrast section, a collapse button and Contrast over the
 /// "Frequency" and "Luminance" curve tabs; the smoothing section, a collapse button and Smoothing over
 /// the smoothing curve; the hidden VCycles, Border and Radius controls), then the post-processing
@@ -125,9 +123,6 @@ public:
     void contrastFrequencyCurvePointLinkageCB();
     void contrastIntensityCurvePointLinkageCB();
     void smoothingCurvePointLinkageCB();
-
-    /// The group takes (x, y, w, h); the scroll area is centred horizontally in it.
-    void resize(int x, int y, int w, int h) override;
 
     /// Reads parent's (the "Nimbrel" object's) "Compressor": its "ToneMapping" keys, then its
     /// "PostProcessing". Absent keys (and keys of another kind, see the class comment) leave their
@@ -207,11 +202,8 @@ public:
     sigc::signal<void> sig_marginChanged;
 
 protected:
-    // The panel's widgets (children of the panel's tree; a collapsed section's curve part is detached
+    // The section's widgets (children of the panel's tree; a collapsed section's curve part is detached
     // and deleted by the destructor).
-    fltk::Fl_Button* defaultsButton = nullptr;
-    ::Fl_Scroll* scrollArea = nullptr;
-    fltk::Fl_Pack* toneMappingPack = nullptr;
     Orv_Input_Slider* compressionControl = nullptr;
     fltk::Fl_Pack* contrastSection = nullptr;
     OrvCollapseButton* contrastCollapse = nullptr; ///< value 1 = collapsed
@@ -236,7 +228,8 @@ protected:
     Orv_Input_Slider* radiusControl = nullptr;
 
 private:
-    void buildToneMappingSection();
+    /// The operator's controls, built inside the "Tonemapping" section of the frame.
+    void buildToneMappingControls();
     fltk::Fl_Pack* buildCurvePage(int x, int y, int w, int h, const char* label, OrvCurves*& curve,
                                   OrvCurvePointLinkage*& linkage, bool luminanceIcons);
     void expandSection(char c, OrvCollapseButton& button, fltk::Fl_Pack& section, ::Fl_Widget& part);

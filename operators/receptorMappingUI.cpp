@@ -2,17 +2,13 @@
 
 #include <libintl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include <FL/Enumerations.H>
-#include <FL/Fl_Scroll.H>
-
 #include "image/json_spirit_helpers.h"
-#include "operators/simplexMappingUI.h"
+#include "operators/panelShell.h"
+#include "operators/previewWindow.h"
 #include "toolkit/fltk/Fl_Button.h"
-#include "toolkit/fltk/Fl_Pack.h"
 #include "toolkit/fltk/Fl_Slider.h"
 #include "toolkit/fltk/Fl_Value_Input.h"
 #include "toolkit/widgets/Orv_Input_Slider.h"
@@ -65,39 +61,14 @@ constexpr double kCompressionDefault = 5.0;
 constexpr double kBrightnessDefault = 5.0;
 constexpr double kSaturationDefault = 1.0;
 
-/// Both valuators of a control to v.
-void setControl(Orv_Input_Slider& control, double v)
-{
-    control.input()->value(v);
-    control.slider()->value(v);
-}
-
 /// One of the section's two controls at (80, y, 170, 20), 0 to 10 in steps of 0.1.
 Orv_Input_Slider* makeControl(int y, const char* label, const char* tooltip)
 {
     Orv_Input_Slider* control = new Orv_Input_Slider(80, y, 170, 20, label);
     control->tooltip(tooltip);
     orv::styleOperatorControl(*control);
-    fltk::Fl_Value_Input* field = control->input();
-    fltk::Fl_Slider* slider = control->slider();
-    field->minimum(kControlMinimum);
-    slider->minimum(kControlMinimum);
-    field->maximum(kControlMaximum);
-    slider->maximum(kControlMaximum);
-    field->step(kControlStep);
-    slider->step(kControlStep);
+    orv::setControlRange(*control, kControlMinimum, kControlMaximum, kControlStep);
     return control;
-}
-
-/// A number of either kind (an integer widened to double), or nothing.
-bool readNumber(const json_spirit::Object& object, const char* key, double& out)
-{
-    const json_spirit::Value& v = json_spirit::find_value(object, key);
-    if (v.type() != json_spirit::real_type && v.type() != json_spirit::int_type) {
-        return false;
-    }
-    out = v.is_uint64() ? double(v.get_uint64()) : v.get_real();
-    return true;
 }
 
 } // namespace
@@ -108,36 +79,16 @@ receptorMappingUI::receptorMappingUI(int x, int y, int w, int h, const char* lab
     const orv::PanelShellGeometry geometry{
         470, 50,  60,  480,
         480, 411, 465, gettext("Resets all Receptor mapping parameters to their default values.")};
-    const orv::PanelShell shell =
-        orv::buildPanelShell(*this, *postProcessingPack, geometry, [this] { buildToneMappingSection(); });
-    defaultsButton = shell.defaultsButton;
-    scrollArea = shell.scroll;
-    end();
-    setControl(*compressionControl, kCompressionDefault);
-    setControl(*brightnessControl, kBrightnessDefault);
+    buildFrame(geometry, [this] { buildToneMappingControls(); });
+    orv::setControlValue(*compressionControl, kCompressionDefault);
+    orv::setControlValue(*brightnessControl, kBrightnessDefault);
 }
 
-void receptorMappingUI::buildToneMappingSection()
+void receptorMappingUI::buildToneMappingControls()
 {
-    toneMappingPack = new fltk::Fl_Pack(55, 85, 295, 373, gettext("Tonemapping"));
-    toneMappingPack->type(fltk::Fl_Pack::HORIZONTAL);
-    toneMappingPack->labelfont(0);
-    toneMappingPack->labelsize(14);
-    toneMappingPack->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
-    toneMappingPack->leading_margin = 10;
-    toneMappingPack->trailing_margin = 10;
-    {
-        fltk::Fl_Pack* controls = new fltk::Fl_Pack(55, 85, 295, 373);
-        controls->leading_margin = 8;
-        controls->trailing_margin = 8;
-        controls->spacing = 7;
-        controls->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
-        compressionControl =
-            makeControl(95, gettext("Compression "), gettext("Controls dynamic range compression."));
-        brightnessControl = makeControl(130, gettext("Brightness"), gettext("Regulates image brightness."));
-        controls->end();
-    }
-    toneMappingPack->end();
+    compressionControl =
+        makeControl(95, gettext("Compression "), gettext("Controls dynamic range compression."));
+    brightnessControl = makeControl(130, gettext("Brightness"), gettext("Regulates image brightness."));
 }
 
 void receptorMappingUI::init()
@@ -155,8 +106,8 @@ void receptorMappingUI::init()
 
 void receptorMappingUI::resetPanel()
 {
-    setControl(*compressionControl, kCompressionDefault);
-    setControl(*brightnessControl, kBrightnessDefault);
+    orv::setControlValue(*compressionControl, kCompressionDefault);
+    orv::setControlValue(*brightnessControl, kBrightnessDefault);
     saturation(kSaturationDefault);
     OrvMappingBase::resetPanel();
 }
@@ -168,7 +119,7 @@ void receptorMappingUI::defaults()
 
 void receptorMappingUI::compression(double v)
 {
-    setControl(*compressionControl, v);
+    orv::setControlValue(*compressionControl, v);
 }
 
 double receptorMappingUI::compression() const
@@ -178,7 +129,7 @@ double receptorMappingUI::compression() const
 
 void receptorMappingUI::brightness(double v)
 {
-    setControl(*brightnessControl, v);
+    orv::setControlValue(*brightnessControl, v);
 }
 
 double receptorMappingUI::brightness() const
@@ -241,30 +192,18 @@ void receptorMappingUI::saveParams(json_spirit::Object& parent) const
 
 void receptorMappingUI::loadParams(const json_spirit::Object& parent)
 {
-    const json_spirit::Value& section = json_spirit::find_value(parent, "Receptor");
-    if (section.type() != json_spirit::obj_type) {
+    const json_spirit::Object* section = json_spirit::find_object(parent, "Receptor");
+    if (section == nullptr) {
         return;
     }
-    const json_spirit::Object& object = section.get_obj();
-    const json_spirit::Value& toneMapping = json_spirit::find_value(object, "ToneMapping");
-    if (toneMapping.type() == json_spirit::obj_type) {
+    if (const json_spirit::Object* toneMapping = json_spirit::find_object(*section, "ToneMapping")) {
         double v = 0.0;
-        if (readNumber(toneMapping.get_obj(), "Compression", v)) {
+        if (json_spirit::read_number(*toneMapping, "Compression", v)) {
             compression(v);
         }
-        if (readNumber(toneMapping.get_obj(), "Brightness", v)) {
+        if (json_spirit::read_number(*toneMapping, "Brightness", v)) {
             brightness(v);
         }
     }
-    OrvMappingBase::loadParams(object, "PostProcessing");
-}
-
-void receptorMappingUI::resize(int x, int y, int w, int h)
-{
-    if (scrollArea == nullptr) {
-        // Not yet framed (a resize from inside the constructor): a plain group's resize.
-        Fl_Group::resize(x, y, w, h);
-        return;
-    }
-    orv::resizePanelShell(*this, *scrollArea, x, y, w, h);
+    OrvMappingBase::loadParams(*section, "PostProcessing");
 }

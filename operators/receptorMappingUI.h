@@ -10,12 +10,7 @@
 #include "image/PyramidPreviewImage.h"
 #include "operators/OrvMappingBase.h"
 
-class Fl_Scroll;
 class Orv_Input_Slider;
-namespace fltk {
-class Fl_Button;
-class Fl_Pack;
-} // namespace fltk
 
 namespace orv {
 
@@ -136,9 +131,6 @@ public:
     /// "PostProcessing". An absent key leaves its setting as it is. No signal.
     void loadParams(const json_spirit::Object& parent);
 
-    /// The frame's resize (see `orv::resizePanelShell`).
-    void resize(int x, int y, int w, int h) override;
-
     /// Stores v (nothing reads it).
     void dynamicRange(double v) { dynamicRangeValue = v; }
 
@@ -146,15 +138,13 @@ public:
     sigc::signal<void> sig_tonemapChanged;
 
 protected:
-    // The frame's and the section's widgets (children of the panel).
-    fltk::Fl_Button* defaultsButton = nullptr;
-    ::Fl_Scroll* scrollArea = nullptr;
-    fltk::Fl_Pack* toneMappingPack = nullptr;
+    // The section's controls (children of the panel's tree).
     Orv_Input_Slider* compressionControl = nullptr;
     Orv_Input_Slider* brightnessControl = nullptr;
 
 private:
-    void buildToneMappingSection();
+    /// The section's two controls, built inside the "Tonemapping" section of the frame.
+    void buildToneMappingControls();
 
     double meanLuminance = 1.0;
     double maxLuminance = 1.0;

@@ -1,5 +1,4 @@
-# The Simplex and Receptor operators with their panels (the frame around the post-processing block and
-# the preview-window helpers live with the Simplex panel).
+# The Simplex and Receptor operators with their panels.
 target_sources(nimbrel_operators PRIVATE ${CMAKE_CURRENT_LIST_DIR}/simplexMappingUI.cpp
                ${CMAKE_CURRENT_LIST_DIR}/receptorMappingUI.cpp)
 target_link_libraries(nimbrel_operators PUBLIC nimbrel_toolkit_widgets nimbrel_image compat_root vigra::headers

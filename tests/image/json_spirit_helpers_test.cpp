@@ -1,5 +1,6 @@
 #include "image/json_spirit_helpers.h"
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -90,6 +91,57 @@ TEST(JsonSpiritHelpersTest, AppendsNeverReplace)
     Array list{1};
     json_spirit::add_child_obj(list).emplace_back("x", 2);
     EXPECT_EQ(list, (Array{1, Object{Pair("x", 2)}}));
+}
+
+TEST(JsonSpiritHelpersTest, ReadersTakeOnlyTheKindTheyExpect)
+{
+    // A hand-edited tree may hold any kind under a key. Faults caught: a reader that takes a string,
+    // a boolean or null (or throws on it), reads an unsigned integer as its negative bit pattern,
+    // accepts a real or another integer as a switch, or writes out when it reports absent; a section
+    // lookup that gives anything but the object itself.
+    const Object tree{Pair("real", 0.25),
+                      Pair("int", -3),
+                      Pair("big", Value(std::uint64_t(18446744073709551615u))),
+                      Pair("zero", 0),
+                      Pair("one", 1),
+                      Pair("two", 2),
+                      Pair("realOne", 1.0),
+                      Pair("text", "1"),
+                      Pair("flag", true),
+                      Pair("none", Value()),
+                      Pair("object", Object{Pair("one", 1)})};
+    struct Case {
+        const char* key;
+        bool isNumber;
+        double number;
+        bool isSwitch;
+        int flag;
+    };
+    const Case cases[] = {
+        {"real", true, 0.25, false, 0},
+        {"int", true, -3.0, false, 0},
+        {"big", true, 18446744073709551615.0, false, 0},
+        {"zero", true, 0.0, true, 0},
+        {"one", true, 1.0, true, 1},
+        {"two", true, 2.0, false, 0},
+        {"realOne", true, 1.0, false, 0},
+        {"text", false, 0.0, false, 0},
+        {"flag", false, 0.0, false, 0},
+        {"none", false, 0.0, false, 0},
+        {"object", false, 0.0, false, 0},
+        {"absent", false, 0.0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        double number = 7.5;
+        EXPECT_EQ(json_spirit::read_number(tree, c.key, number), c.isNumber);
+        EXPECT_EQ(number, c.isNumber ? c.number : 7.5);
+        int flag = 9;
+        EXPECT_EQ(json_spirit::read_switch(tree, c.key, flag), c.isSwitch);
+        EXPECT_EQ(flag, c.isSwitch ? c.flag : 9);
+        const Object* section = json_spirit::find_object(tree, c.key);
+        EXPECT_EQ(section, std::string(c.key) == "object" ? &tree.back().value_.get_obj() : nullptr);
+    }
 }
 
 // The shape the controller writes: sections appended with the helpers, a duplicate key, integer

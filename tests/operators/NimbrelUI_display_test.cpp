@@ -16,6 +16,7 @@
 #include "operators/receptorMappingUI.h"
 #include "operators/simplexMappingUI.h"
 #include "toolkit/fltk/Fl_Tabs.h"
+#include "toolkit/widgets/Orv_Histogram_Display.h"
 
 // The operator switch: which panel is active and shown, the "Nimbrel" section, the dispatch of the tone
 // mapping and the relayed signals. The panels measure their labels, so every case needs a display.
@@ -112,6 +113,28 @@ TEST_F(SwitchTest, BuildsTheTabRowAboveThePanels)
         ASSERT_GT(panel->children(), 0);
         EXPECT_EQ(panel->child(0)->x(), 0);
         EXPECT_EQ(panel->child(0)->y(), 25);
+    }
+}
+
+TEST_F(SwitchTest, EveryPanelsFrameIsTheSameShell)
+{
+    // The frame group of each panel (its only child, holding everything else) has no label alignment of
+    // its own. Faults caught: a panel that builds its own frame and keeps the group default
+    // (FL_ALIGN_TOP), a frame of the wrong height, a post-processing block left outside the frame.
+    struct {
+        NimbrelUI::Panel panel;
+        int frameHeight;
+    } const cases[] = {{NimbrelUI::Simplex, 350}, {NimbrelUI::Receptor, 470}, {NimbrelUI::Compressor, 435}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(letter(c.panel));
+        OrvMappingBase* panel = panelOf(c.panel);
+        ASSERT_EQ(panel->children(), 1);
+        ::Fl_Group* frame = panel->child(0)->as_group();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->align(), FL_ALIGN_CENTER);
+        EXPECT_EQ(frame->w(), 416);
+        EXPECT_EQ(frame->h(), c.frameHeight);
+        EXPECT_TRUE(frame->contains(panel->histogramDisplay()));
     }
 }
 
