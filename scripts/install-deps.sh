@@ -11,7 +11,7 @@ packages=(
     libsigc++-2.0-dev liblcms2-dev rapidjson-dev libvigraimpex-dev libboost-dev libfreetype-dev
     libopenexr-dev libtiff-dev libpng-dev libjpeg-dev
     gettext locales
-    xvfb xauth x11-utils xdg-utils
+    xvfb xauth x11-utils xdg-utils xdotool
     icc-profiles-free colord-data fonts-texgyre fonts-liberation
 )
 
