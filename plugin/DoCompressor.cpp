@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include <FL/Fl.H>
 
@@ -12,6 +14,19 @@
 #include "toolkit/fltk/Fl_Button.h"
 #include "toolkit/fltk/Fl_Double_Window.h"
 #include "toolkit/fltk/Fl_Return_Button.h"
+
+namespace {
+
+// A run that broke off must not end as a success: the host would take the untouched document for
+// the rendered one. A Cancel already stored stays.
+void failUnlessCancelled(std::int16_t code)
+{
+    if (*gResult == kResultNoError) {
+        *gResult = code;
+    }
+}
+
+} // namespace
 
 void DoCompressor()
 {
@@ -30,22 +45,30 @@ void DoCompressor()
             controller->redrawViews();
         }
         showWindow(controller->dialogWindow, nullptr);
-        for (;;) {
+        for (bool running = true; running;) {
             Fl::wait();
-            Fl_Widget* const pressed = Fl::readqueue();
-            if (pressed == controller->okButton) {
-                controller->dialogWindow->hide();
-                controller->saveParams();
-                DoFilter(controller.get());
-                break;
-            }
-            if (pressed == controller->cancelButton) {
-                controller->dialogWindow->hide();
-                *gResult = kResultUserCancelled;
-                break;
+            // Every widget queued since the last look; only OK and Cancel end the loop.
+            while (Fl_Widget* const pressed = Fl::readqueue()) {
+                if (pressed == controller->okButton) {
+                    controller->dialogWindow->hide();
+                    controller->saveParams();
+                    DoFilter(controller.get());
+                    running = false;
+                    break;
+                }
+                if (pressed == controller->cancelButton) {
+                    controller->dialogWindow->hide();
+                    *gResult = kResultUserCancelled;
+                    running = false;
+                    break;
+                }
             }
         }
+    } catch (const std::bad_alloc&) {
+        std::puts("exception.");
+        failUnlessCancelled(kResultOutOfMemory);
     } catch (...) {
         std::puts("exception.");
+        failUnlessCancelled(kResultBadParameters);
     }
 }
