@@ -6,9 +6,13 @@
 //
 // NIMBREL_TEST_PLUGIN_RESULT=<code> makes Start stop after its first tile with that result.
 // NIMBREL_TEST_PLUGIN_ABORT=1 makes Start abort the process, as a crashing plug-in would.
+// NIMBREL_TEST_PLUGIN_WAIT=<file> makes Start create <file> and then wait (up to a minute) for the host
+// to be stopped by a signal.
 
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -157,6 +161,15 @@ void start(Handle block, int16_t* result)
     }
     if (::getenv("NIMBREL_TEST_PLUGIN_ABORT") != nullptr) {
         ::abort();
+    }
+    if (const char* marker = ::getenv("NIMBREL_TEST_PLUGIN_WAIT")) {
+        const int fd = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        for (int i = 0; i < 600; ++i) {
+            ::usleep(100 * 1000);
+        }
     }
     const char* stop = ::getenv("NIMBREL_TEST_PLUGIN_RESULT");
     const int16_t stopResult = stop ? int16_t(::atoi(stop)) : 0;
