@@ -123,7 +123,12 @@ OrvPSImageUI::OrvPSImageUI(int x, int y, int w, int h, const char* label) : fltk
 void OrvPSImageUI::profile(std::string path)
 {
     const std::optional<std::string> text = description(path, false);
-    const int index = text ? fltk::GetIndexByName(profileChoice, menuLabelPath(*text).c_str()) : -1;
+    // A profile that does not open replaces nothing: the display transform keeps the profile still
+    // in effect, and the choice keeps showing it.
+    if (!text) {
+        return;
+    }
+    const int index = fltk::GetIndexByName(profileChoice, menuLabelPath(*text).c_str());
     if (index < 0) {
         profileChoice->value(static_cast<const Fl_Menu_Item*>(nullptr));
     } else {

@@ -229,8 +229,11 @@ TEST_F(DocumentOptionsTest, IndexesOfNoItemEmitNothing)
 }
 
 // The document's profile shows as its item; a profile without an item leaves the choice without a
-// selection. Faults caught: the previous selection kept (the panel would show a profile the document
-// does not use), the description's menu rules not applied in the lookup.
+// selection, and a file that does not open as a profile leaves the selection as it was (the display
+// transform keeps the profile in effect). Faults caught: the previous selection kept for a profile
+// without an item (the panel would show a profile the document does not use), the selection cleared for
+// a file that does not open (the panel would show none while the old one is used), the description's
+// menu rules not applied in the lookup.
 TEST_F(DocumentOptionsTest, TheDocumentsProfileSelectsItsItem)
 {
     const struct {
@@ -244,8 +247,8 @@ TEST_F(DocumentOptionsTest, TheDocumentsProfileSelectsItsItem)
         {"leading underscore", f.under, "Under RGB"},
         {"a grey profile of a listed description", f.grey, "Shared Name"},
         {"description not listed", f.lut, nullptr},
-        {"not a profile", f.broken, nullptr},
-        {"missing file", f.root / "missing.icc", nullptr},
+        {"not a profile", f.broken, "Beta RGB"},
+        {"missing file", f.root / "missing.icc", "Beta RGB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
