@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: renders INPUT into OUTPUT with the Nimbrel plug-in, without the dialog.
-# Installs what is missing, builds a Release tree in build/ (only the host and the plug-in), then runs
-# nimbrel-host --silent. Exit status: nimbrel-host's (see nimbrel-host --help); 1 when the plug-in is
+# Installs what is missing, builds a Release tree in build/ (only the host and the plug-in; the tests
+# build in trees of their own, see scripts/test.sh), then runs nimbrel-host --silent. The build honours
+# CMAKE_BUILD_PARALLEL_LEVEL. Exit status: nimbrel-host's (see nimbrel-host --help); 1 when the plug-in is
 # not built yet or the arguments are wrong.
 set -euo pipefail
 

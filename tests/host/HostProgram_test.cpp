@@ -548,6 +548,7 @@ TEST(HostProgramTest, SignalsLeaveNoFileBehind)
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
     EXPECT_EQ(sortedNames(folder), (std::vector<std::string>{"in.tif", "large.tif", "tmp"}));
     EXPECT_TRUE(tmpNames().empty());
+    ::rmdir(tmp.c_str());
 }
 
 /// The length of a file's header: what a reader needs before the first sample.

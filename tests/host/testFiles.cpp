@@ -162,7 +162,7 @@ nimbrel::host::Document patterned(int width, int height, int depth, bool withAlp
     for (int p = 0; p < (withAlpha ? 4 : 3); ++p) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const int i = (p * height + y) * width + x;
+                const long long i = (static_cast<long long>(p) * height + y) * width + x;
                 switch (depth) {
                 case 8:
                     doc.setSample(p, x, y, double((i * 37 + 11) % 256));
