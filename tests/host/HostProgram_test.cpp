@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,11 +45,6 @@ pid_t spawnHost(const hosttest::TempFolder& folder, std::vector<std::string> arg
 {
     std::vector<std::string> words = {NIMBREL_HOST_EXE, "--plugin", NIMBREL_TEST_PLUGIN};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "NIMBREL_TEST_PLUGIN_", 20) != 0 &&
@@ -59,21 +53,7 @@ pid_t spawnHost(const hosttest::TempFolder& folder, std::vector<std::string> arg
         }
     }
     env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    const std::string errPath = folder.path(".stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return hosttest::spawnProcess(words, env, folder.path(".stderr"), false);
 }
 
 /// Waits for a host from spawnHost: its exit status (128 + the signal when a signal ended it) and
@@ -81,11 +61,7 @@ pid_t spawnHost(const hosttest::TempFolder& folder, std::vector<std::string> arg
 HostRun waitHost(const hosttest::TempFolder& folder, pid_t pid)
 {
     HostRun run;
-    if (pid > 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    run.status = hosttest::waitStatus(pid);
     const std::string errPath = folder.path(".stderr");
     const std::vector<unsigned char> bytes = hosttest::readAll(errPath);
     run.err.assign(bytes.begin(), bytes.end());

@@ -2,11 +2,8 @@
 // run against stand-ins for cmake, ctest, xvfb-run, dpkg-query and apt-get that record how they are
 // called. The scripts are copied into a folder of their own, so no real build tree is touched.
 
-#include <fcntl.h>
 #include <ftw.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -17,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "testFiles.h"
-
-extern char** environ;
 
 namespace {
 
@@ -82,32 +77,12 @@ protected:
         ::unlink(folder.path("log").c_str());
         std::vector<std::string> words = {"/bin/bash"};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) {
-            argv.push_back(w.data());
-        }
-        argv.push_back(nullptr);
         std::vector<std::string> env = {"PATH=" + folder.path("bin") + ":/usr/bin:/bin",
                                         "FAKE_LOG=" + folder.path("log"), "HOME=" + folder.path("")};
         env.insert(env.end(), extra.begin(), extra.end());
-        std::vector<char*> envp;
-        for (std::string& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
         const std::string out = folder.path("out");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
         ScriptRun r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        r.status = hosttest::waitStatus(hosttest::spawnProcess(words, env, out, true));
         const std::vector<unsigned char> text = hosttest::readAll(out);
         r.out.assign(text.begin(), text.end());
         const std::vector<unsigned char> log = hosttest::readAll(folder.path("log"));

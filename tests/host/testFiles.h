@@ -24,6 +24,13 @@ private:
     std::string folder_;
 };
 
+/// Starts `words` (a program path and its arguments) with environment `env`; standard error (and
+/// standard output too when `bothStreams`) goes to the file `output`. Returns the process id, or -1.
+int spawnProcess(std::vector<std::string> words, std::vector<std::string> env, const std::string& output,
+                 bool bothStreams);
+/// Waits for a process from spawnProcess: its exit status, or 128 + the signal that ended it.
+int waitStatus(int pid);
+
 bool exists(const std::string& path);
 std::vector<unsigned char> readAll(const std::string& path);
 void writeAll(const std::string& path, const std::vector<unsigned char>& bytes);
