@@ -2,10 +2,12 @@
 // conversion to the document's depth, the progress window with its Cancel, failures inside tiles,
 // and that the thread team changes no bit of the result.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -31,6 +33,7 @@
 #include "plugin/nimbrel_plugin.h"
 #include "tests/plugin/controllerFixture.h"
 #include "tests/plugin/renderFixture.h"
+#include "toolkit/widgets/OrvPSImageScroll.h"
 #include "toolkit/widgets/ProgressWindow.h"
 
 namespace {
@@ -481,6 +484,53 @@ TEST_F(FinalRender, TheTeamGivesTheSameBitsAsOneThread)
         }
         for (int p = 0; p < 3; ++p) {
             EXPECT_TRUE(team[p] == single[p]) << "plane " << p;
+        }
+    }
+}
+
+// Faults: tiles and preview blocks working on different data (other tables, another pyramid window,
+// another colour stage), so that the picture changes after OK. The pixel-wise operators must agree to
+// the bit. The Compressor solves each tile and each preview block on its own window with its own
+// margins, so the two agree only up to the solver's sensitivity to the window (0.008 EV here).
+TEST_F(FinalRender, TheRenderOfAWindowEqualsItsPreviewAtZoomOne)
+{
+    for (NimbrelUI::Panel panel : {NimbrelUI::Simplex, NimbrelUI::Receptor, NimbrelUI::Compressor}) {
+        SCOPED_TRACE("panel " + std::to_string(int(panel)));
+        HostedDocument host(900, 800, 32);
+        host.fill(scene);
+        auto controller = controllerFor(panel);
+        controller->tonemapPreview();
+        controller->finalisePreview();
+        const vigra::BasicImage<vigra::RGBValue<float>> preview = *controller->displayBuffer;
+        const int ox = controller->previewView->offsetX;
+        const int oy = controller->previewView->offsetY;
+        ASSERT_GT(preview.width(), 100);
+        ASSERT_LE(ox + preview.width(), 900);
+        ASSERT_LE(oy + preview.height(), 800);
+        DoFilter(controller.get());
+        ASSERT_EQ(host.result, kResultNoError);
+        int differing = 0;
+        double largest = 0.0; // in EV
+        for (int y = 0; y < preview.height(); ++y) {
+            for (int x = 0; x < preview.width(); ++x) {
+                for (int p = 0; p < 3; ++p) {
+                    const float v = preview(x, y)[p];
+                    const float expected = static_cast<float>(double(v >= 0.0f ? v : 0.0f) / 65535.0);
+                    const double rendered = host.document.sample(p, ox + x, oy + y);
+                    if (rendered != double(expected)) {
+                        ++differing;
+                        largest = std::max(largest, std::abs(std::log2(std::max(rendered, 1e-9) /
+                                                                       std::max(double(expected), 1e-9))));
+                    }
+                }
+            }
+        }
+        std::printf("preview against render, panel %d: %d samples differ, largest %.5f EV\n", int(panel),
+                    differing, largest);
+        if (panel == NimbrelUI::Compressor) {
+            EXPECT_LE(largest, 0.02); // measured 0.008 EV on this scene
+        } else {
+            EXPECT_EQ(differing, 0);
         }
     }
 }
