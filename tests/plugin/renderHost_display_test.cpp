@@ -131,12 +131,12 @@ struct Picture {
     int levels = 0;
 };
 
-// Writes an 8-bit display picture (`value` gives 0 to 1 per plane and pixel) as a PNG at most 600
-// pixels wide, each pixel the mean of a square of the original.
+// Writes an 8-bit display picture (`value` gives 0 to 1 per plane and pixel) as a PNG at most
+// `largest` pixels wide, each pixel the mean of a square of the original.
 void writeThumbnail(const fs::path& png, int width, int height,
-                    const std::function<double(int, int, int)>& value)
+                    const std::function<double(int, int, int)>& value, int largest = 600)
 {
-    const int f = (width + 599) / 600;
+    const int f = (width + largest - 1) / largest;
     const int w = width / f;
     const int h = height / f;
     Document view(w, h, 8);
@@ -165,7 +165,7 @@ double displayValue(const Document& d, int p, int x, int y)
     return d.depth == 32 ? std::pow(v, 1.0 / 2.2) : v;
 }
 
-Picture inspect(const fs::path& path, const fs::path& png)
+Picture inspect(const fs::path& path, const fs::path& png, int largest = 600)
 {
     const ImageFile file = nimbrel::host::readImageFile(path.string());
     const Document& d = file.document;
@@ -195,7 +195,8 @@ Picture inspect(const fs::path& path, const fs::path& png)
     pic.white = histogram[255] / n;
     pic.mean = sum / n;
     pic.levels = int(std::count_if(histogram.begin(), histogram.end(), [](int c) { return c > 0; }));
-    writeThumbnail(png, d.width, d.height, [&d](int p, int x, int y) { return displayValue(d, p, x, y); });
+    writeThumbnail(
+        png, d.width, d.height, [&d](int p, int x, int y) { return displayValue(d, p, x, y); }, largest);
     return pic;
 }
 
@@ -263,6 +264,23 @@ std::vector<const char*> photographs()
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RenderPhotograph, ::testing::ValuesIn(photographs()));
+
+// The README's main job: StillLife rendered with the default settings (no preferences file), float in,
+// float TIFF out. Also leaves the README's two small pictures (the input, exposed and encoded as a
+// camera would, and the result) in render-artifacts/.
+TEST(RenderHost, TheMainJobRendersStillLifeWithTheDefaults)
+{
+    const Home home("mainjob");
+    const fs::path exr = fs::path(NIMBREL_HDR_DATA_DIR) / "StillLife.exr";
+    const fs::path out = home.root / "StillLife.tif";
+    const hosttest::ProcessResult run = renderFile(home, exr, out);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    expectPlausible(inspect(out, artifactDir() / "readme-StillLife-result.png", 240), 32, "defaults");
+    const Document input = encoded(nimbrel::host::readImageFile(exr.string()).document, 8);
+    writeThumbnail(
+        artifactDir() / "readme-StillLife-input.png", input.width, input.height,
+        [&input](int p, int x, int y) { return input.sample(p, x, y) / 255.0; }, 240);
+}
 
 // Faults: a panorama option read but not applied by the silent path, or a render that fails with it.
 TEST(RenderHost, RendersWithEachPanoramaOption)
