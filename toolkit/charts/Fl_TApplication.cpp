@@ -6,6 +6,7 @@
 
 #include "TApplication.h"
 #include "TCanvas.h"
+#include "TError.h"
 #include "TStyle.h"
 #include "TVirtualX.h"
 
@@ -51,7 +52,13 @@ Fl_TApplication::Fl_TApplication()
     setDefaultRootSys();
     if (!gApplication) {
         application.reset(new TApplication("RootApp", nullptr, nullptr));
+        // This runs when the program starts, long before a chart draws; a missing chart font is
+        // reported when text is drawn (the text engine looks for it again then), not by every process
+        // that merely loads the charts (a test listing, an About box).
+        const Int_t ignoreLevel = gErrorIgnoreLevel;
+        gErrorIgnoreLevel = kError + 1;
         backEnd.reset(new TGFltk("Fltk", "ROOT interface to Fltk"));
+        gErrorIgnoreLevel = ignoreLevel;
         gVirtualX = backEnd.get();
         // Every thread sees the installed back end, not a per-thread one.
         gPtr2VirtualX = nullptr;
