@@ -1,5 +1,6 @@
 #include <libintl.h>
 
+#include <ostream>
 #include <string>
 
 #include <FL/Fl.H>
@@ -24,6 +25,13 @@ struct ControlCase {
 
 // Swapped values (the linkage's "Line" is 0, the scaling's "Logarithmic" is 1) or a wrong fallback
 // when neither button is on are the faults these cases catch.
+// The case's name in test listings (the default prints the struct's bytes, pointers included, which differ
+// from build to build and from run to run).
+void PrintTo(const ControlCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 const ControlCase kControls[] = {
     {"point linkage", "Curve point linkage:", "Spline", "Line", 1, 0},
     {"axis scaling", "Left axis scaling:", "Linear", "Logarithmic", 0, 1},
