@@ -94,7 +94,7 @@ ratio() {
     ours=$(value "$2" 2)
     [ -n "$peer" ] && [ -n "$ours" ] || return 0
     awk -v p="$peer" -v o="$ours" -v t="$3" -v a="$1" -v b="$2" \
-        'BEGIN { r = p / o; printf "%-34s %6.2fx  (target >= %sx: %s)\n", a " / " b, r, t, r >= t ? "met" : "MISSED" }'
+        'BEGIN { r = p / o; printf "%-34s %6.2fx  (target >= %sx: %s)\n", a " / " b, r, t, (r >= t ? "met" : "MISSED") }'
 }
 echo
 ratio pfstmo_fattal02 nimbrel-Compressor 10
@@ -102,5 +102,5 @@ ratio rawtherapee-drc nimbrel-Compressor 3
 ratio pfstmo_drago03 nimbrel-Receptor 5
 for op in Compressor Receptor Simplex; do
     awk -v n="nimbrel-$op" -v d="$document_mb" '$1 == n {
-        r = $4 / d; printf "%-34s %6.2fx  (target <= 3x: %s)\n", n " peak / document", r, r <= 3 ? "met" : "MISSED" }' "$table"
+        r = $4 / d; printf "%-34s %6.2fx  (target <= 3x: %s)\n", n " peak / document", r, (r <= 3 ? "met" : "MISSED") }' "$table"
 done
