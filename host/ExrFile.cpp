@@ -107,6 +107,12 @@ void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimi
         throw;
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const std::exception& e) {
+        // The library reads only flat images through this interface; deep ones are sound files too.
+        if (std::strstr(e.what(), "deep") != nullptr) {
+            failRead(path, "deep OpenEXR images are not supported");
+        }
+        failRead(path, damaged());
     } catch (...) {
         failRead(path, damaged());
     }

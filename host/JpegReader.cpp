@@ -23,11 +23,14 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     jmp_buf jump;
     bool damaged = false;
+    int stopCode = 0; ///< the message code of the error that stopped the decoder
 };
 
 void stop(j_common_ptr info)
 {
-    longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+    JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
+    errors->stopCode = info->err->msg_code;
+    longjmp(errors->jump, 1);
 }
 
 void note(j_common_ptr info, int level)
@@ -129,6 +132,11 @@ void readJpeg(const std::string& path, ImageFile& image, std::uint64_t memoryLim
         }
     } closer{*d};
     if (!readHeader(*d)) {
+        if (d->errors.stopCode == JERR_BAD_PRECISION) {
+            failRead(path,
+                     "samples of type " + std::to_string(d->info.data_precision) +
+                         "-bit JPEG are not supported (use 8- or 16-bit integer or 32-bit float samples)");
+        }
         failRead(path, damaged());
     }
     Layout layout;

@@ -191,7 +191,7 @@ void readTiff(const std::string& path, ImageFile& image, std::uint64_t memoryLim
     case PHOTOMETRIC_PALETTE:
         failRead(path, "indexed-colour (palette) images are not supported; the filter needs an RGB image");
     case PHOTOMETRIC_RGB:
-        layout.colourBands = 3;
+        layout.colourBands = samples < 3 ? samples : 3;
         break;
     case PHOTOMETRIC_YCBCR:
         // libtiff turns JPEG-compressed YCbCr into RGB itself; other YCbCr files it leaves subsampled.
@@ -219,6 +219,9 @@ void readTiff(const std::string& path, ImageFile& image, std::uint64_t memoryLim
         layout.sampleType = sampleTypeName(bits, format);
     }
     startDocument(path, image, layout, memoryLimit);
+    if (!TIFFIsCODECConfigured(compression)) {
+        failRead(path, "TIFF compression " + std::to_string(compression) + " is not supported");
+    }
     if (image.document.depth == 16 && image.document.hasAlpha()) {
         image.fileAlpha16.assign(std::size_t(w) * std::size_t(h), 0);
     }

@@ -584,4 +584,32 @@ TEST(ImageFileTest, TiffCodecWarningsMakeTheFileDamaged)
     EXPECT_EQ(image.document.sample(2, 1, 0), 6.0);
 }
 
+// A sound file of a kind we do not read is named for what it is, never called damaged.
+TEST(ImageFileTest, KindsWeDoNotReadAreNamedNotCalledDamaged)
+{
+    hosttest::TempFolder folder;
+    hosttest::writeAll(folder.path("codec.tif"), hosttest::directoryFirstTiff(4, 2, 12345));
+    writeImageFile(folder.path("eight.jpg"), imageOf(hosttest::patterned(8, 8, 8, false)));
+    std::vector<unsigned char> twelve = hosttest::readAll(folder.path("eight.jpg"));
+    for (std::size_t i = 0; i + 4 < twelve.size(); ++i) {
+        if (twelve[i] == 0xFF && twelve[i + 1] == 0xC0) {
+            twelve[i + 4] = 12; // the frame's sample precision
+            break;
+        }
+    }
+    hosttest::writeAll(folder.path("twelve.jpg"), twelve);
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"codec.tif", "TIFF compression 12345 is not supported"},
+        {"twelve.jpg", "samples of type 12-bit JPEG are not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(message(folder.path(c.name)).find(c.expected), std::string::npos)
+            << message(folder.path(c.name));
+    }
+}
+
 } // namespace
