@@ -72,15 +72,23 @@ Zoom zoom(double s)
     return z;
 }
 
-Window previewWindow(int w, int h, double s, int offsetX, int offsetY, int visibleW, int visibleH)
+Window previewWindow(int w, int h, double s, const View& view)
 {
     const Zoom z = zoom(s);
     Window window;
     window.grid = halvedSize(w, h, z.k);
-    window.extent = vigra::Size2D(std::min(window.grid.x, scaled(visibleW, z.f)),
-                                  std::min(window.grid.y, scaled(visibleH, z.f)));
-    window.offset = vigra::Diff2D(std::min(scaled(offsetX, z.f), window.grid.x - window.extent.x),
-                                  std::min(scaled(offsetY, z.f), window.grid.y - window.extent.y));
+    const auto axis = [&z](int grid, int offset, int visible, int scaledSize, int& first, int& extent) {
+        extent = std::min(grid, scaled(visible, z.f));
+        first = std::min(scaled(offset, z.f), grid - extent);
+        if (extent > 0 && offset + visible >= scaledSize) {
+            extent = grid - first;
+        }
+    };
+    int x0 = 0, y0 = 0, wx = 0, wy = 0;
+    axis(window.grid.x, view.offsetX, view.visibleW, view.scaledW, x0, wx);
+    axis(window.grid.y, view.offsetY, view.visibleH, view.scaledH, y0, wy);
+    window.offset = vigra::Diff2D(x0, y0);
+    window.extent = vigra::Size2D(wx, wy);
     if (window.empty()) {
         window.offset = vigra::Diff2D(0, 0);
         window.extent = vigra::Size2D(0, 0);
@@ -112,6 +120,17 @@ std::vector<std::vector<Block>> teamBlocks(int width, int height, int threads)
 int fitDivisor(int w, int h, int viewW, int viewH)
 {
     return std::max(w / std::max(viewW, 1) + 1, h / std::max(viewH, 1) + 1);
+}
+
+int largestZoom(int w, int h)
+{
+    const int side = std::min(w, h);
+    const auto laidOut = [side](int s) { return std::floor(double(side) * (1.0 / double(s)) + 0.5) >= 2.0; };
+    int s = side < 2 ? 0 : side;
+    while (s > 0 && !laidOut(s)) {
+        --s;
+    }
+    return s;
 }
 
 double clampSelection(double edge, double extent)

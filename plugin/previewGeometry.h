@@ -35,8 +35,8 @@ int zoomPercent(double s);
 /// Where a zoom divisor s (at least 1) puts the preview: k halvings of the document give the preview
 /// grid, and the grid has f grid samples per preview pixel, 1 ≤ f < 2, so the grid is the coarsest
 /// that still gives a sample per pixel. k = floor(log2 s) and f = s / 2^k, taken exactly (the
-/// power of two is exact, where 2^(log2 s − k) may miss f by an ulp and cost a sample at the
-/// window's edge).
+/// power of two is exact, where 2^(log2 s − k) misses f by an ulp at zooms such as 5 and 10 and
+/// costs a sample at the window's edge).
 struct Zoom {
     int k = 0;
     double f = 1.0;
@@ -58,11 +58,24 @@ struct Window {
     }
 };
 
-/// The window for a document of w × h at the zoom divisor s, the view scrolled to (offsetX, offsetY)
-/// scaled pixels and showing visibleW × visibleH of them: offset (int)(offset × f), extent
-/// min(grid, (int)(visible × f)), truncating; the offset is pulled back where rounding of the view's
-/// scaled size would put the window's end past the grid.
-Window previewWindow(int w, int h, double s, int offsetX, int offsetY, int visibleW, int visibleH);
+/// How the preview's scrolling canvas shows the document: the scaled size of the whole document, the
+/// offset of the view's top-left corner in it and the visible size, in scaled pixels.
+struct View {
+    int offsetX = 0;
+    int offsetY = 0;
+    int visibleW = 0;
+    int visibleH = 0;
+    int scaledW = 0;
+    int scaledH = 0;
+};
+
+/// The window for a document of w × h at the zoom divisor s and the canvas's `view`: offset
+/// (int)(offset × f), extent min(grid, (int)(visible × f)), truncating; the offset is pulled back where
+/// rounding of the view's scaled size would put the window's end past the grid. A view that reaches
+/// the end of the scaled document on an axis gets the window up to the grid's end there: the
+/// truncations would otherwise drop up to two grid rows or columns at the document's edge (7000 × 500
+/// at 11 shows 874 × 61 of a 875 × 63 grid) and stretch the rest over the view.
+Window previewWindow(int w, int h, double s, const View& view);
 
 /// One block of a window: its first sample (x, y) relative to the window and its size.
 struct Block {
@@ -82,6 +95,12 @@ std::vector<std::vector<Block>> teamBlocks(int width, int height, int threads);
 /// The zoom divisor "Fit" sets for a document of w × h and a preview widget of viewW × viewH:
 /// max(w / viewW + 1, h / viewH + 1), integer divisions.
 int fitDivisor(int w, int h, int viewW, int viewH);
+
+/// The largest whole zoom divisor at which the preview's scrolling canvas still lays out a document of
+/// w × h: the canvas refuses a zoom that leaves fewer than 2 scaled pixels on an axis
+/// (floor(side × (1 / s) + 0.5) < 2) and would keep the previous layout, which the preview would then no
+/// longer match. 0 when no divisor is laid out (a side below 2).
+int largestZoom(int w, int h);
 
 /// Clamps one edge of the navigator's selection: at most 1 − extent, and then at least 0.
 double clampSelection(double edge, double extent);

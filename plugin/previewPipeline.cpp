@@ -88,15 +88,21 @@ void fitSize(Image& image, int w, int h)
     }
 }
 
-/// The nearest source index of destination index i on an axis of n source and m destination samples,
-/// as vigra's resizeLineNoInterpolation steps: ends onto ends.
-int nearest(int i, int n, int m)
+/// The source index of every destination index on an axis of n source and m destination samples, as
+/// vigra's resizeLineNoInterpolation steps (ends onto ends, the position accumulated from 0.5); a
+/// single destination sample takes the first source sample, a single source sample repeats.
+std::vector<int> nearestIndices(int n, int m)
 {
+    std::vector<int> index(std::size_t(m), 0);
     if (m < 2 || n < 2) {
-        return 0;
+        return index;
     }
-    const double step = double(n - 1) / double(m - 1);
-    return std::min(int(0.5 + double(i) * step), n - 1);
+    const double dx = double(n - 1) / double(m - 1);
+    double x = 0.5;
+    for (int i = 0; i < m; ++i, x += dx) {
+        index[std::size_t(i)] = std::min(int(x), n - 1);
+    }
+    return index;
 }
 
 } // namespace
@@ -154,10 +160,11 @@ void resizeNearest(const RGBImage& src, RGBImage& dest)
         vigra::resizeImageNoInterpolation(vigra::srcImageRange(src), vigra::destImageRange(dest));
         return;
     }
+    const std::vector<int> columns = nearestIndices(src.width(), dest.width());
+    const std::vector<int> rows = nearestIndices(src.height(), dest.height());
     for (int y = 0; y < dest.height(); ++y) {
-        const int sy = nearest(y, src.height(), dest.height());
         for (int x = 0; x < dest.width(); ++x) {
-            dest(x, y) = src(nearest(x, src.width(), dest.width()), sy);
+            dest(x, y) = src(columns[std::size_t(x)], rows[std::size_t(y)]);
         }
     }
 }
@@ -291,6 +298,12 @@ vigra::Size2D filterSize()
     return vigra::Size2D(std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0));
 }
 
+orv::preview::View canvasView(const OrvPSImageScroll& canvas)
+{
+    return orv::preview::View{canvas.offsetX,       canvas.offsetY,     canvas.visibleWidth,
+                              canvas.visibleHeight, canvas.scaledWidth, canvas.scaledHeight};
+}
+
 } // namespace
 
 void nimbrel_plugin::calculatePreviewPyramid()
@@ -298,9 +311,8 @@ void nimbrel_plugin::calculatePreviewPyramid()
     orv::preview::fitSize(*displayBuffer, std::max(previewView->visibleWidth, 0),
                           std::max(previewView->visibleHeight, 0));
     const vigra::Size2D document = filterSize();
-    const orv::preview::Window window = orv::preview::previewWindow(
-        document.x, document.y, scaleValuator->value(), previewView->offsetX, previewView->offsetY,
-        previewView->visibleWidth, previewView->visibleHeight);
+    const orv::preview::Window window =
+        orv::preview::previewWindow(document.x, document.y, scaleValuator->value(), canvasView(*previewView));
     if (window.empty() || psImage.pyramid.empty()) {
         previewPyramid.clear();
         previewRGB.resize(0, 0);
@@ -371,6 +383,14 @@ void nimbrel_plugin::finalisePreview()
 
 void nimbrel_plugin::scaleSlider()
 {
+    // A zoom at which the canvas cannot lay out the document (fewer than 2 pixels on an axis) would
+    // leave the view at its old layout under a preview of the new zoom: the slider stops where the
+    // canvas still follows.
+    const vigra::Size2D document = filterSize();
+    const int largest = orv::preview::largestZoom(document.x, document.y);
+    if (largest >= 1 && scaleValuator->value() > largest) {
+        scaleValuator->value(largest);
+    }
     const double s = scaleValuator->value();
     scaleOutput->value(orv::preview::zoomPercent(s));
     previewView->scale(1.0 / s);
@@ -396,7 +416,9 @@ void nimbrel_plugin::scaleSlider()
 void nimbrel_plugin::scaleFit()
 {
     const vigra::Size2D document = filterSize();
-    const int n = orv::preview::fitDivisor(document.x, document.y, previewView->w(), previewView->h());
+    const int fit = orv::preview::fitDivisor(document.x, document.y, previewView->w(), previewView->h());
+    const int largest = orv::preview::largestZoom(document.x, document.y);
+    const int n = largest >= 1 ? std::min(fit, largest) : fit;
     scaleValuator->maximum(n);
     scaleValuator->value(n);
     scaleValuator->redraw();
