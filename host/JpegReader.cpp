@@ -95,7 +95,8 @@ bool readPixels(Decoder& d, unsigned char* const planes[3], JOCTET** icc, unsign
         (*d.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE, w * 3, 1);
     while (d.info.output_scanline < d.info.output_height) {
         const size_t y = d.info.output_scanline;
-        if (jpeg_read_scanlines(&d.info, row, 1) != 1) {
+        // A damaged stream is given up at once: a header may claim far more rows than the data holds.
+        if (jpeg_read_scanlines(&d.info, row, 1) != 1 || d.errors.damaged) {
             return false;
         }
         for (JDIMENSION x = 0; x < w; ++x) {
