@@ -144,8 +144,9 @@ public:
     void tonemapImage(vigra::BasicImage<float>& out, std::vector<orv::PyramidPreviewImage<float>>& pyramid,
                       bool update);
     /// The plain pass: the solve with the tables of the last update pass and the copy of the window, as
-    /// tonemapImage() without update. Reads the panel, the tables and the pyramid only; safe on any
-    /// number of worker threads while no update pass runs.
+    /// tonemapImage() without update. Reads the panel, the tables, the pole list and the pyramid only;
+    /// safe on any number of worker threads while no update pass runs and pole recording is off (with
+    /// `calculatePoles(true)` the solve writes the process-wide pole list: host thread only).
     void tonemapWindow(vigra::BasicImage<float>& out,
                        const std::vector<orv::PyramidPreviewImage<float>>& pyramid) const;
 
