@@ -25,6 +25,7 @@
 #include "plugin/previewPipeline.h"
 #include "tests/compat/lcms/profileFixtures.h"
 #include "tests/plugin/controllerFixture.h"
+#include "tests/plugin/previewFixture.h"
 #include "toolkit/fltk/Fl_Button.h"
 #include "toolkit/fltk/Fl_Choice.h"
 #include "toolkit/fltk/Fl_Slider.h"
@@ -106,12 +107,7 @@ protected:
         host = std::make_unique<controllertest::HostedDocument>(w, h, depth);
         host->fill([depth](int p, int x, int y) { return pattern(p, x, y, depth); });
         controller = std::make_unique<nimbrel_plugin>();
-        controller->init();
-        controller->updatePyramids();
-        controller->tonemapNavigator();
-        controller->tonemapPreview();
-        controller->finaliseNavigator();
-        controller->finalisePreview();
+        previewtest::startLikeTheDialog(*controller);
     }
 
     /// The window of the controller's preview pyramid.
