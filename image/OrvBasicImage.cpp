@@ -6,7 +6,7 @@
 #include <limits>
 #include <typeinfo>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 
 sigc::signal<void, OrvBasicImage::trcParameters&> OrvBasicImage::sig_trcParameters;
 

@@ -8,12 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "json_spirit_helpers.h"
-
-#include "image/OrvException.h"
 #include "image/ProfilesPaths.h"
 #include "image/PyramidPreviewImageIterator.h"
 #include "image/gamma.h"
+#include "image/utilities/OrvException.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "platform/displayProfile.h"
 #include "plugin/HostInterface.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "image/OrvBasicImage.h"
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 
 OrvSharedImage** OrvSharedImage::images_ = nullptr;
 int OrvSharedImage::num_images_ = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 
 namespace orv {
 

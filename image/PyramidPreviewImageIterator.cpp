@@ -2,7 +2,7 @@
 
 #include <vigra/copyimage.hxx>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 
 namespace orv {
 

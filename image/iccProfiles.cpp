@@ -10,7 +10,7 @@
 
 #include "lcms.h"
 
-#include "image/platformUtilities.h"
+#include "image/utilities/platformUtilities.h"
 
 namespace orv {
 

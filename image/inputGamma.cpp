@@ -1,6 +1,6 @@
 #include "image/inputGamma.h"
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 
 namespace orv {
 

@@ -6,7 +6,7 @@
 
 #include <FL/Enumerations.H>
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/compressorMappingUI.h"
 #include "operators/panelColours.h"
 #include "operators/receptorMappingUI.h"

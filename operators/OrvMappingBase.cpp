@@ -12,8 +12,8 @@
 #include "TCanvas.h"
 #include "TH1.h"
 
-#include "image/OrvException.h"
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/OrvException.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/panelColours.h"
 #include "operators/panelShell.h"
 #include "toolkit/charts/Fl_TApplication.h"

@@ -17,7 +17,7 @@
 #include "TCanvas.h"
 #include "TH1.h"
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/compressorIcons.h"
 #include "operators/compressorMapping.h"
 #include "operators/panelColours.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/panelShell.h"
 #include "operators/previewWindow.h"
 #include "toolkit/fltk/Fl_Button.h"

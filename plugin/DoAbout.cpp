@@ -3,7 +3,7 @@
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 
-#include "image/platformUtilities.h"
+#include "image/utilities/platformUtilities.h"
 #include "plugin/AboutWindow.h"
 #include "plugin/PluginMain.h"
 #include "plugin/standardLook.h"

@@ -18,8 +18,8 @@
 #include "json_spirit_value.h"
 #include "json_spirit_writer.h"
 
-#include "image/json_spirit_helpers.h"
-#include "image/platformUtilities.h"
+#include "image/utilities/json_spirit_helpers.h"
+#include "image/utilities/platformUtilities.h"
 #include "operators/NimbrelUI.h"
 #include "plugin/HostInterface.h"
 #include "plugin/OrvPSImageUI.h"

@@ -23,8 +23,8 @@
 #include <vigra/diff2d.hxx>
 #include <vigra/rgbvalue.hxx>
 
-#include "image/OrvException.h"
-#include "image/platformUtilities.h"
+#include "image/utilities/OrvException.h"
+#include "image/utilities/platformUtilities.h"
 #include "operators/NimbrelUI.h"
 #include "operators/OrvMappingBase.h"
 #include "operators/colourStage.h"

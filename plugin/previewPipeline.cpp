@@ -15,8 +15,8 @@
 #include <vigra/resizeimage.hxx>
 
 #include "image/OrvBasicImage.h"
-#include "image/OrvException.h"
-#include "image/platformUtilities.h"
+#include "image/utilities/OrvException.h"
+#include "image/utilities/platformUtilities.h"
 #include "operators/NimbrelUI.h"
 #include "operators/OrvMappingBase.h"
 #include "operators/colourStage.h"

@@ -26,7 +26,7 @@
 
 #include "host/Document.h"
 #include "host/Session.h"
-#include "image/platformUtilities.h"
+#include "image/utilities/platformUtilities.h"
 #include "operators/NimbrelUI.h"
 #include "plugin/HostInterface.h"
 #include "plugin/nimbrel_plugin.h"

@@ -8,7 +8,7 @@
 #include <vigra/error.hxx>
 
 #include "image/OrvBasicImage.h"
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 #include "tests/image/sharedImageTestSupport.h"
 
 namespace {

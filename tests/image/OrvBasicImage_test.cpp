@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <vigra/error.hxx>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 
 namespace {
 

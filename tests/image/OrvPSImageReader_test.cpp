@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "image/OrvException.h"
 #include "image/OrvPSImage.h"
 #include "image/gamma.h"
+#include "image/utilities/OrvException.h"
 #include "plugin/HostInterface.h"
 #include "tests/image/documentTestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "image/OrvException.h"
 #include "image/PyramidPreviewImage.h"
+#include "image/utilities/OrvException.h"
 #include "tests/image/pyramidTestLevels.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vigra/copyimage.hxx>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 #include "tests/image/pyramidTestLevels.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <vigra/error.hxx>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 #include "tests/image/pyramidTestLevels.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 #include "tests/compat/lcms/profileFixtures.h"
 
 namespace {

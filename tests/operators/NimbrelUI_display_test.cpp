@@ -10,7 +10,7 @@
 #include "json_spirit_value.h"
 #include "previewPyramid.h"
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/NimbrelUI.h"
 #include "operators/compressorMappingUI.h"
 #include "operators/receptorMappingUI.h"

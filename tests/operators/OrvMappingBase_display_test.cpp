@@ -20,7 +20,7 @@
 #include "json_spirit_value.h"
 #include "pngWriter.h"
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/OrvMappingBase.h"
 #include "toolkit/charts/Fl_TApplication.h"
 #include "toolkit/fltk/Fl_Double_Window.h"

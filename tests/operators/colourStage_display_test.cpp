@@ -11,7 +11,7 @@
 #include "displayFixture.h"
 
 #include "image/OrvBasicImage.h"
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 #include "operators/OrvMappingBase.h"
 #include "operators/colourStage.h"
 #include "toolkit/charts/Fl_TApplication.h"

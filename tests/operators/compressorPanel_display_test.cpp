@@ -12,7 +12,7 @@
 #include "json_spirit_value.h"
 #include "pngWriter.h"
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/compressorMappingUI.h"
 #include "toolkit/charts/Fl_TApplication.h"
 #include "toolkit/fltk/Fl_Button.h"

@@ -14,7 +14,7 @@
 #include "json_spirit_value.h"
 #include "previewPyramid.h"
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "operators/receptorMappingUI.h"
 #include "toolkit/fltk/Fl_Button.h"
 #include "toolkit/fltk/Fl_Slider.h"

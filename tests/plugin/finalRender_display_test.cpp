@@ -24,8 +24,8 @@
 
 #include "displayFixture.h"
 
-#include "image/OrvException.h"
 #include "image/gamma.h"
+#include "image/utilities/OrvException.h"
 #include "operators/NimbrelUI.h"
 #include "plugin/HostInterface.h"
 #include "plugin/PluginMain.h"

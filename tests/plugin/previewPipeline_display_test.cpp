@@ -17,7 +17,7 @@
 
 #include "image/OrvBasicImage.h"
 #include "image/gamma.h"
-#include "image/platformUtilities.h"
+#include "image/utilities/platformUtilities.h"
 #include "operators/NimbrelUI.h"
 #include "plugin/OrvPSImageUI.h"
 #include "plugin/nimbrel_plugin.h"

@@ -10,7 +10,7 @@
 #include "TStyle.h"
 #include "TVirtualX.h"
 
-#include "image/platformUtilities.h"
+#include "image/utilities/platformUtilities.h"
 #include "toolkit/charts/TGFltk.h"
 
 Fl_TApplication tapp;

@@ -12,7 +12,7 @@
 #include "TH1.h"
 #include "TSpline.h"
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "toolkit/charts/TSpline1.h"
 #include "toolkit/fltk/fl_draw_ext.h"
 

@@ -14,7 +14,7 @@
 #include "curvePoints.h"
 #include "json_spirit_value.h"
 
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 #include "toolkit/charts/Fl_TApplication.h"
 
 // The curve model without a display: presets, evaluation, ranges and the parameter-tree format.

@@ -1,4 +1,4 @@
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "image/platformUtilities.h"
+#include "image/utilities/platformUtilities.h"
 
 #include <errno.h>
 #include <libintl.h>

@@ -1,4 +1,4 @@
-#include "image/platformUtilities.h"
+#include "image/utilities/platformUtilities.h"
 
 #include <libintl.h>
 #include <locale.h>
@@ -17,7 +17,7 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <gtest/gtest.h>
 
-#include "image/OrvException.h"
+#include "image/utilities/OrvException.h"
 #include "platform/processes.h"
 #include "platform/systemPaths.h"
 

@@ -1,4 +1,4 @@
-#include "image/json_spirit_helpers.h"
+#include "image/utilities/json_spirit_helpers.h"
 
 #include <algorithm>
 #include <cstdint>
