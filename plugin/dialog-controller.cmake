@@ -10,6 +10,6 @@ target_sources(nimbrel_plugin_dialog PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/displayTransform.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finalRender.cpp)
 target_link_libraries(nimbrel_plugin_dialog
-    PUBLIC nimbrel_operators nimbrel_toolkit_widgets nimbrel_image nimbrel_host_interface compat_json_spirit
-           vigra::headers
+    PUBLIC nimbrel_operators nimbrel_toolkit_widgets nimbrel_image nimbrel_image_utilities
+           nimbrel_host_interface compat_json_spirit vigra::headers
     PRIVATE nimbrel_platform fltk::fltk OpenMP::OpenMP_CXX)
