@@ -32,6 +32,7 @@
 #include "plugin/PluginMain.h"
 #include "plugin/nimbrel_plugin.h"
 #include "plugin/standardLook.h"
+#include "toolkit/fltk/Fl_Double_Window.h"
 #include "toolkit/widgets/ProgressWindow.h"
 
 namespace {
@@ -354,6 +355,9 @@ void DoFilter(void* argument)
         auto* controller = static_cast<nimbrel_plugin*>(argument);
         if (controller == nullptr) {
             owned = std::make_unique<nimbrel_plugin>();
+            // The silent path shows no dialog: building it must not leave it on the screen, where the
+            // render's event pumping would also keep redrawing it.
+            owned->dialogWindow->hide();
             owned->init();
             owned->updatePyramids();
             owned->tonemapNavigator();

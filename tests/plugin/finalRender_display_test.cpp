@@ -33,6 +33,7 @@
 #include "plugin/nimbrel_plugin.h"
 #include "tests/plugin/controllerFixture.h"
 #include "tests/plugin/renderFixture.h"
+#include "toolkit/fltk/Fl_Double_Window.h"
 #include "toolkit/widgets/OrvPSImageScroll.h"
 #include "toolkit/widgets/ProgressWindow.h"
 
@@ -131,6 +132,8 @@ protected:
     std::unique_ptr<nimbrel_plugin> controllerFor(NimbrelUI::Panel panel)
     {
         auto controller = std::make_unique<nimbrel_plugin>();
+        // As after OK, or on the silent path: the dialog is not on the screen during the render.
+        controller->dialogWindow->hide();
         controller->init();
         prepareForRender(*controller, panel);
         return controller;

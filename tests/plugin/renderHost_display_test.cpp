@@ -364,7 +364,8 @@ std::string cancelPosition()
     return std::to_string((w - 295) / 2 + 250) + " " + std::to_string((h - 50) / 3 + 37);
 }
 
-// Faults: a cancelled render written out as if it were finished, or a partial output file left.
+// Faults: a cancelled render written out as if it were finished, or a partial output file left; the
+// dialog shown on the silent path.
 TEST(RenderHost, CancelInTheProgressWindowLeavesNoOutput)
 {
     const Home home("cancel");
@@ -392,15 +393,20 @@ TEST(RenderHost, CancelInTheProgressWindowLeavesNoOutput)
     std::string cy;
     position >> cx >> cy;
     std::vector<std::string> env = home.environment();
+    bool dialogSeen = false;
     const hosttest::ProcessResult run = hosttest::runProcess(
         {NIMBREL_HOST_PATH, "--silent", "--plugin", NIMBREL_PLUGIN_PATH, input.string(), output.string()},
         env, kRunTimeout, [&](pid_t) {
+            const hosttest::ProcessResult dialog = hosttest::runProcess(
+                {"xdotool", "search", "--onlyvisible", "--name", "^Nimbrel Plug-In 3.0.1$"}, {}, 5.0);
+            dialogSeen = dialogSeen || !dialog.out.empty();
             hosttest::runProcess({"xdotool", "mousemove", cx, cy, "click", "1"}, {}, 5.0);
         });
     EXPECT_EQ(run.exitStatus, 2) << run.err;
     EXPECT_NE(run.err.find("cancelled by the user"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output));
     EXPECT_TRUE(fs::is_empty(outDir)) << "no temporary file is left behind";
+    EXPECT_FALSE(dialogSeen) << "the silent path shows no dialog";
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "plugin/nimbrel_plugin.h"
 #include "tests/plugin/controllerFixture.h"
 #include "tests/plugin/renderFixture.h"
+#include "toolkit/fltk/Fl_Double_Window.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ nimbrel::host::Document render(const nimbrel::host::Document& source, NimbrelUI:
         host.document.planes[p] = source.planes[p];
     }
     nimbrel_plugin controller;
+    controller.dialogWindow->hide(); // as on the silent path
     controller.init();
     rendertest::prepareForRender(controller, panel);
     DoFilter(&controller);
