@@ -154,6 +154,17 @@ void click(const Point& p)
     xdotool({"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y), "click", "1"});
 }
 
+// Debian's toolkit library (1.3.8) frees the buffer of fl_overlay_rect(), which the navigator's
+// selection box uses, with free() after allocating it with new[]; under AddressSanitizer the dialog
+// would end there. The mismatch lies inside the library, so only that check is turned off, and only
+// for the host process.
+std::string sanitizerOptions()
+{
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") +
+           (given != nullptr && *given != '\0' ? std::string(given) + ":" : "") + "alloc_dealloc_mismatch=0";
+}
+
 class InteractiveRender : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,7 +187,8 @@ protected:
         bool started = false;
         return hosttest::runProcess(
             {NIMBREL_HOST_PATH, "--plugin", NIMBREL_PLUGIN_PATH, input.string(), output.string()},
-            {"HOME=" + home.string(), "XDG_CACHE_HOME=" + (home / "cache").string()}, 300.0, [&](pid_t) {
+            {"HOME=" + home.string(), "XDG_CACHE_HOME=" + (home / "cache").string(), sanitizerOptions()},
+            300.0, [&](pid_t) {
                 if (started) {
                     return;
                 }
