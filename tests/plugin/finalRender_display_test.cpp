@@ -294,7 +294,8 @@ TEST_F(FinalRender, CutsTheRectangleIntoTiles)
 }
 
 // Faults: a selection that does not start at the origin rendered from the top-left pixels or written
-// at the wrong place; an empty rectangle hanging the team or writing.
+// at the wrong place; an empty rectangle hanging the team or writing; a failed set-up on the silent
+// path reported as success.
 TEST_F(FinalRender, RefusesAnOffsetSelectionAndWritesNothingForAnEmptyOne)
 {
     {
@@ -313,6 +314,14 @@ TEST_F(FinalRender, RefusesAnOffsetSelectionAndWritesNothingForAnEmptyOne)
         nimbrel::host::SessionOptions options;
         options.filterRect = Rect32{0, 0, 0, 0};
         HostedDocument host(30, 20, 32, options);
+        // The silent path builds its own controller, whose set-up refuses the empty document: the
+        // run ends with an error, never with a success that nothing was rendered for.
+        testing::internal::CaptureStdout();
+        DoFilter(nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "exception.\n");
+        EXPECT_EQ(host.result, kResultBadParameters);
+        EXPECT_EQ(host.session->log().count("WritePixelsToBaseLevel"), 0);
+        EXPECT_EQ(Fl::first_window(), nullptr) << "no window is left on the screen";
         // No init(): the controller's set-up needs a document of at least one pixel.
         nimbrel_plugin controller;
         DoFilter(&controller);
