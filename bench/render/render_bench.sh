@@ -35,6 +35,10 @@ fi
 cmake --build "$build" --target nimbrel-host Nimbrel bench_render_scene >/dev/null
 host="$build/host/nimbrel-host"
 plugin="$build/Nimbrel.plugin/Contents/Linux/Nimbrel.so"
+# The host's test plug-in (built with the tests) moves every pixel through the same interface and does
+# next to nothing with it: its run is the host's share (file in and out, private display, transfers).
+baseline="$build/tests/host/nimbrel_test_plugin.so"
+cmake --build "$build" --target nimbrel_test_plugin >/dev/null 2>&1 || true
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -72,6 +76,10 @@ for op in Compressor Receptor Simplex; do
     measure "nimbrel-$op" env HOME="$work/home-$op" XDG_CACHE_HOME="$work/cache" \
         "$host" --silent --plugin "$plugin" "$work/scene.tif" "$work/out.tif"
 done
+if [ -f "$baseline" ]; then
+    measure host-only env HOME="$work/home-Simplex" "$host" --silent --plugin "$baseline" "$work/scene.tif" \
+        "$work/out.tif"
+fi
 measure pfstmo_fattal02 bash -c "pfsin '$work/scene.exr' | pfstmo_fattal02 | pfsout '$work/out.tif'"
 measure pfstmo_drago03 bash -c "pfsin '$work/scene.exr' | pfstmo_drago03 | pfsout '$work/out.tif'"
 if [ -n "$peers" ] && [ -f "$peers/rawtherapee-drc.pp3" ]; then
@@ -96,6 +104,14 @@ ratio() {
     awk -v p="$peer" -v o="$ours" -v t="$3" -v a="$1" -v b="$2" \
         'BEGIN { r = p / o; printf "%-34s %6.2fx  (target >= %sx: %s)\n", a " / " b, r, t, (r >= t ? "met" : "MISSED") }'
 }
+host_only=$(value host-only 2)
+if [ -n "$host_only" ]; then
+    echo
+    echo "the plug-in's share (median minus host-only, the host's file reading and writing taken out):"
+    for op in Compressor Receptor Simplex; do
+        awk -v n="nimbrel-$op" -v h="$host_only" '$1 == n { printf "%-18s %10.2f s\n", n, $2 - h }' "$table"
+    done
+fi
 echo
 ratio pfstmo_fattal02 nimbrel-Compressor 10
 ratio rawtherapee-drc nimbrel-Compressor 3
