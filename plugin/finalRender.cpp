@@ -96,22 +96,59 @@ struct SampleConverter {
     void operator()(float v, float& out) const { out = static_cast<float>(double(clean(v)) / 65535.0); }
 };
 
-/// Converts channel k of the tile into a dense plane of T.
+/// How the host took a tile's planes: the channel it refused (or -1) with its code, or the depth of a
+/// channel that does not match the document's.
+struct WriteOutcome {
+    int refusedChannel = -1;
+    std::int32_t code = 0;
+    int mismatchedDepth = 0;
+};
+
+/// Converts the tile's channels into dense planes of T, then writes them into the document's first
+/// three composite channels at `rect`, all three inside one entry of the critical section `ps`. The
+/// conversion needs no host state, so it runs before the lock. Stops at the first channel the host
+/// refuses or whose depth is not the document's.
 template <class T>
-void convertPlane(const vigra::BasicImage<vigra::RGBValue<float>>& tile, int k, const std::uint16_t* table,
-                  std::vector<unsigned char>& plane)
+WriteOutcome writePlanes(const vigra::BasicImage<vigra::RGBValue<float>>& tile,
+                         const std::uint16_t (*tables)[65536], const Rect32& rect, int depth)
 {
-    const int w = tile.width();
-    const int h = tile.height();
-    plane.resize(std::size_t(w) * std::size_t(h) * sizeof(T));
-    T* out = reinterpret_cast<T*>(plane.data());
-    const SampleConverter convert{table};
-    for (int y = 0; y < h; ++y) {
-        const vigra::RGBValue<float>* row = &tile(0, y);
-        for (int x = 0; x < w; ++x) {
-            convert(row[x][k], out[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
+    const std::size_t w = std::size_t(tile.width());
+    const std::size_t h = std::size_t(tile.height());
+    std::vector<T> planes[3];
+    for (int k = 0; k < 3; ++k) {
+        planes[k].resize(w * h);
+        const SampleConverter convert{tables[k]};
+        for (std::size_t y = 0; y < h; ++y) {
+            const vigra::RGBValue<float>* row = &tile(0, int(y));
+            for (std::size_t x = 0; x < w; ++x) {
+                convert(row[x][k], planes[k][y * w + x]);
+            }
         }
     }
+    WriteOutcome outcome;
+    FilterRecord* record = gFilterRecord;
+#pragma omp critical(ps)
+    {
+        const ChannelDescription* channel =
+            record->documentInfo != nullptr ? record->documentInfo->targetCompositeChannels : nullptr;
+        for (int k = 0; k < 3 && channel != nullptr; ++k, channel = channel->next) {
+            if (channel->depth != depth) {
+                outcome.mismatchedDepth = channel->depth;
+                outcome.refusedChannel = k;
+                break;
+            }
+            PixelMemoryDesc memory{planes[k].data(), std::int32_t(w) * channel->depth, channel->depth, 0,
+                                   channel->depth};
+            const std::int32_t code =
+                sPSChannelPortsSuite->WritePixelsToBaseLevel(channel->writePort, &rect, &memory);
+            if (code != 0) {
+                outcome.code = code;
+                outcome.refusedChannel = k;
+                break;
+            }
+        }
+    }
+    return outcome;
 }
 
 /// What the thread team shares. The counter counts tiles finished or skipped; it only grows. The
@@ -295,56 +332,21 @@ void nimbrel_plugin::writeImageData(int y, int x, vigra::BasicImage<vigra::RGBVa
         return;
     }
 
-    // The conversion needs no host state, so it runs before the lock; only the writes are serialised.
-    std::vector<unsigned char> planes[3];
-    for (int k = 0; k < 3; ++k) {
-        switch (depth) {
-        case 8:
-            convertPlane<std::uint8_t>(tile, k, outputTables[k], planes[k]);
-            break;
-        case 16:
-            convertPlane<std::uint16_t>(tile, k, outputTables[k], planes[k]);
-            break;
-        default:
-            convertPlane<float>(tile, k, outputTables[k], planes[k]);
-            break;
-        }
-    }
-
     const Rect32 rect{y, x, std::int32_t(y + h), std::int32_t(x + w)};
-    std::int32_t refusal = 0;
-    int refusedChannel = -1;
-    int mismatchedDepth = 0;
-#pragma omp critical(ps)
-    {
-        const ChannelDescription* channel =
-            record->documentInfo != nullptr ? record->documentInfo->targetCompositeChannels : nullptr;
-        for (int k = 0; k < 3 && channel != nullptr; ++k, channel = channel->next) {
-            if (channel->depth != depth) {
-                mismatchedDepth = channel->depth;
-                refusedChannel = k;
-                break;
-            }
-            PixelMemoryDesc memory{planes[k].data(), std::int32_t(w) * channel->depth, channel->depth, 0,
-                                   channel->depth};
-            const std::int32_t code =
-                sPSChannelPortsSuite->WritePixelsToBaseLevel(channel->writePort, &rect, &memory);
-            if (code != 0) {
-                refusal = code;
-                refusedChannel = k;
-                break;
-            }
-        }
-    }
-    if (mismatchedDepth != 0) {
-        throw OrvException("nimbrel_plugin::writeImageData(): channel " + std::to_string(refusedChannel) +
-                           " has depth " + std::to_string(mismatchedDepth) + ", the document " +
+    const WriteOutcome outcome = depth == 8    ? writePlanes<std::uint8_t>(tile, outputTables, rect, depth)
+                                 : depth == 16 ? writePlanes<std::uint16_t>(tile, outputTables, rect, depth)
+                                               : writePlanes<float>(tile, outputTables, rect, depth);
+    if (outcome.mismatchedDepth != 0) {
+        throw OrvException("nimbrel_plugin::writeImageData(): channel " +
+                           std::to_string(outcome.refusedChannel) + " has depth " +
+                           std::to_string(outcome.mismatchedDepth) + ", the document " +
                            std::to_string(depth));
     }
-    if (refusedChannel >= 0) {
+    if (outcome.refusedChannel >= 0) {
         throw HostRefusal("nimbrel_plugin::writeImageData(): the host refused to write channel " +
-                              std::to_string(refusedChannel) + " (result " + std::to_string(refusal) + ")",
-                          refusal);
+                              std::to_string(outcome.refusedChannel) + " (result " +
+                              std::to_string(outcome.code) + ")",
+                          outcome.code);
     }
 }
 
@@ -376,7 +378,7 @@ void DoFilter(void* argument)
         run.controller = controller;
         run.width = std::max(0, rect.right - rect.left);
         run.height = std::max(0, rect.bottom - rect.top);
-        run.tiles = int(std::ceil(double(run.height) / kTileSize) * std::ceil(double(run.width) / kTileSize));
+        run.tiles = renderTileCount(run.width, run.height);
 
         auto window = std::make_unique<orv::ProgressWindow>(0, 0, kProgressWidth, kProgressHeight);
         window->resize((Fl::w() - window->w()) / 2, (Fl::h() - window->h()) / 3, window->w(), window->h());
