@@ -30,6 +30,7 @@
 #include "toolkit/fltk/Fl_Choice.h"
 #include "toolkit/fltk/Fl_Slider.h"
 #include "toolkit/fltk/Fl_Value_Output.h"
+#include "toolkit/fltk/e_size.h"
 #include "toolkit/widgets/OrvPSImageNavigator.h"
 #include "toolkit/widgets/OrvPSImageScroll.h"
 
@@ -282,6 +283,26 @@ TEST_F(PreviewPipeline, NavigationOutsideAReleaseChangesNothing)
         EXPECT_TRUE(window() == w);
         EXPECT_TRUE(sameBits(*p.displayBuffer, shown));
     }
+}
+
+// While the user drags the window's edge the preview waits; the layout at the final size computes it
+// once, for the new visible size. Faults caught: a recomputation at every step of a live resize, a
+// display buffer of the old size after it.
+TEST_F(PreviewPipeline, ResizingWaitsForTheLiveResizeToEnd)
+{
+    start(2000, 1500);
+    nimbrel_plugin& p = *controller;
+    const int tonemaps = p.passes.previewTonemaps;
+    OrvPSImageScroll& view = *p.previewView;
+    fltk::e_size = 1;
+    view.resize(view.x(), view.y(), view.w() - 100, view.h() - 50);
+    fltk::e_size = 0;
+    EXPECT_EQ(p.passes.previewTonemaps, tonemaps);
+    view.resize(view.x(), view.y(), view.w() - 101, view.h() - 51);
+    EXPECT_EQ(p.passes.previewTonemaps, tonemaps + 1);
+    EXPECT_EQ(p.displayBuffer->width(), view.visibleWidth);
+    EXPECT_EQ(p.displayBuffer->height(), view.visibleHeight);
+    EXPECT_EQ(window().extent, vigra::Size2D(view.visibleWidth, view.visibleHeight));
 }
 
 // A preview view larger than the zoomed document shows the whole document at the new zoom, the same
