@@ -132,8 +132,9 @@ std::string usageText()
            "Options:\n"
            "  --silent         render without the dialog, with the settings saved by the last run\n"
            "                   (a replayed action); works without a display through a private Xvfb\n"
-           "  --max-memory SIZE  the memory a run may take, such as 512M or 8G (default: the memory\n"
-           "                   available; also set by NIMBREL_MAX_MEMORY). A larger document is refused.\n"
+           "  --max-memory SIZE\n"
+           "                   the memory a run may take, such as 512M or 8G (default: the memory\n"
+           "                   available; also set by NIMBREL_MAX_MEMORY); a larger document is refused\n"
            "  --plugin PLUGIN  the plug-in to load (default: " +
            defaultPluginPath() +
            ")\n"

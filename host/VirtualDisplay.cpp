@@ -184,7 +184,15 @@ bool VirtualDisplay::displayUsable()
     if (display == nullptr) {
         return false;
     }
-    XCloseDisplay(display);
+    // The first connection stays open for the life of the process: a server that resets when its last
+    // client leaves (Xvfb under xvfb-run) would otherwise be between generations when the plug-in
+    // connects a moment later, and refuse it ("Can't open display").
+    static Display* kept = nullptr;
+    if (kept == nullptr) {
+        kept = display;
+    } else {
+        XCloseDisplay(display);
+    }
     return true;
 }
 
@@ -213,8 +221,8 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
     }
     ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
     const std::string fd = std::to_string(ready[1]);
-    std::vector<std::string> words = {"Xvfb",  "-displayfd", fd,        "-nolisten", "tcp",
-                                      "-auth", authority,    "-screen", "0",         "1280x1024x24"};
+    std::vector<std::string> words = {"Xvfb",    "-displayfd", fd,  "-nolisten",   "tcp", "-noreset", "-auth",
+                                      authority, "-screen",    "0", "1280x1024x24"};
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());

@@ -17,18 +17,20 @@ public:
 
 /// A private virtual X server (Debian's Xvfb) for runs without a usable display.
 ///
-/// `start()` runs `Xvfb -displayfd FD -nolisten tcp -auth FILE -screen 0 1280x1024x24` (found along
-/// PATH, started with fork and exec and an argument vector): the server picks a free display number
-/// itself and reports it on the pipe once it accepts clients. FILE is a fresh authority file with a
+/// `start()` runs `Xvfb -displayfd FD -nolisten tcp -noreset -auth FILE -screen 0 1280x1024x24`
+/// (found along PATH, started with fork and exec and an argument vector): the server picks a free display
+/// number itself and reports it on the pipe once it accepts clients. FILE is a fresh authority file with a
 /// random cookie in a private temporary folder. The process's DISPLAY and XAUTHORITY then name the
 /// server; the destructor stops the server, removes the folder and restores both variables. The server
-/// also gets SIGTERM when this process dies without the destructor (a crash, abort, exit or kill); its
-/// folder is then left behind.
+/// also gets SIGTERM when this process dies without the destructor (a crash, abort, exit or kill). The
+/// folder, $TMPDIR/nimbrel-host-PID-XXXXXX, is removed on the signals SignalCleanup handles; one left by
+/// a process that is gone (SIGKILL) is removed by the next start().
 ///
 /// Not thread-safe: start and stop it on the main thread, before and after loading the plug-in.
 class VirtualDisplay {
 public:
-    /// True when DISPLAY is set and an X connection to it can be opened.
+    /// True when DISPLAY is set and an X connection to it can be opened. The first such connection is
+    /// kept open until the process ends, so that the server does not reset before the plug-in connects.
     static bool displayUsable();
 
     /// Starts the server and points this process at it. Throws DisplayError when Xvfb is missing,

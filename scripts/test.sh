@@ -19,7 +19,9 @@ run_suite() {
     cmake -S . -B "$dir" -G Ninja -DNIMBREL_BUILD_TESTS=ON "$@"
     cmake --build "$dir" -j "$jobs"
     (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" -LE display)
-    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    # -noreset: the server would otherwise reset whenever its last client leaves, and refuse a test
+    # that connects during the reset.
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
         ctest --output-on-failure --no-tests=error -j 1 -L display)
 }
 
