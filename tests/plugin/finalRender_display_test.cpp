@@ -467,35 +467,42 @@ TEST_F(FinalRender, AFailedTileEndsTheRunWithAnError)
 }
 
 // Faults: tiles depending on the order or the thread they ran on (shared scratch state, a table
-// written by a worker), so a team gives other bits than one thread.
+// written by a worker), so a team gives other bits than one thread; at every depth's write path.
 TEST_F(FinalRender, TheTeamGivesTheSameBitsAsOneThread)
 {
-    for (NimbrelUI::Panel panel : {NimbrelUI::Simplex, NimbrelUI::Receptor, NimbrelUI::Compressor}) {
-        SCOPED_TRACE("panel " + std::to_string(int(panel)));
-        std::vector<unsigned char> team[3];
-        std::vector<unsigned char> single[3];
-        for (bool inTeam : {true, false}) {
-            HostedDocument host(700, 650, 32);
-            host.fill(scene);
-            auto controller = controllerFor(panel);
-            if (inTeam) {
-                DoFilter(controller.get());
-                EXPECT_EQ(host.result, kResultNoError);
-            } else {
-                for (int y = 0; y < 650; y += 300) {
-                    for (int x = 0; x < 700; x += 300) {
-                        controller->processTile(
-                            vigra::Size2D(700, 650), vigra::Diff2D(x, y),
-                            vigra::Size2D(std::min(300, 700 - x), std::min(300, 650 - y)));
+    for (int depth : {32, 16, 8}) {
+        // The scene's range brought into each depth's samples (it peaks near 1100).
+        const double top = depth == 32 ? 1.0 : depth == 16 ? 32768.0 / 1100.0 : 255.0 / 1100.0;
+        for (NimbrelUI::Panel panel : {NimbrelUI::Simplex, NimbrelUI::Receptor, NimbrelUI::Compressor}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", panel " + std::to_string(int(panel)));
+            std::vector<unsigned char> input;
+            std::vector<unsigned char> team[3];
+            std::vector<unsigned char> single[3];
+            for (bool inTeam : {true, false}) {
+                HostedDocument host(700, 650, depth);
+                host.fill([top](int p, int x, int y) { return scene(p, x, y) * top; });
+                input = host.document.planes[1];
+                auto controller = controllerFor(panel);
+                if (inTeam) {
+                    DoFilter(controller.get());
+                    EXPECT_EQ(host.result, kResultNoError);
+                } else {
+                    for (int y = 0; y < 650; y += 300) {
+                        for (int x = 0; x < 700; x += 300) {
+                            controller->processTile(
+                                vigra::Size2D(700, 650), vigra::Diff2D(x, y),
+                                vigra::Size2D(std::min(300, 700 - x), std::min(300, 650 - y)));
+                        }
                     }
                 }
+                for (int p = 0; p < 3; ++p) {
+                    (inTeam ? team : single)[p] = host.document.planes[p];
+                }
             }
+            EXPECT_NE(team[1], input) << "the render wrote the document";
             for (int p = 0; p < 3; ++p) {
-                (inTeam ? team : single)[p] = host.document.planes[p];
+                EXPECT_TRUE(team[p] == single[p]) << "plane " << p;
             }
-        }
-        for (int p = 0; p < 3; ++p) {
-            EXPECT_TRUE(team[p] == single[p]) << "plane " << p;
         }
     }
 }
