@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -24,7 +22,6 @@
 
 #include "displayFixture.h"
 
-#include "image/gamma.h"
 #include "image/utilities/OrvException.h"
 #include "operators/NimbrelUI.h"
 #include "plugin/HostInterface.h"
