@@ -14,7 +14,7 @@
 #include "image/utilities/OrvException.h"
 #include "image/utilities/json_spirit_helpers.h"
 #include "platform/displayProfile.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 
 using Level = orv::PyramidPreviewImage<float>;
 

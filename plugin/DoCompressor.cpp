@@ -7,7 +7,7 @@
 
 #include "lcms.h"
 
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 #include "plugin/PluginMain.h"
 #include "plugin/nimbrel_plugin.h"
 #include "plugin/standardLook.h"

@@ -3,12 +3,12 @@
 #include <stdint.h>
 
 #include "platform/hostapi/HostApi.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 
 /// The entry module: `PluginMain` (declared in the host interface header and exported under that plain
 /// name, the only symbol the host binds), the selector handlers, the data block and the action descriptor.
 /// Everything here runs on the host's thread, inside one `PluginMain` call, and works on the globals of
-/// plugin/HostInterface.h.
+/// platform/hostapi/HostInterface.h.
 
 /// Selector handlers. `PluginMain` calls them after storing the globals and before the unlock step.
 ///

@@ -21,7 +21,7 @@
 #include "image/utilities/json_spirit_helpers.h"
 #include "image/utilities/platformUtilities.h"
 #include "operators/NimbrelUI.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 #include "plugin/OrvPSImageUI.h"
 #include "plugin/nimbrel_plugin.h"
 #include "toolkit/fltk/Fl_Button.h"

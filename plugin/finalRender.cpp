@@ -28,7 +28,7 @@
 #include "operators/NimbrelUI.h"
 #include "operators/OrvMappingBase.h"
 #include "operators/colourStage.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 #include "plugin/PluginMain.h"
 #include "plugin/nimbrel_plugin.h"
 #include "plugin/standardLook.h"

@@ -22,7 +22,7 @@
 #include "operators/colourStage.h"
 #include "operators/compressorMappingUI.h"
 #include "operators/receptorMappingUI.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 #include "plugin/nimbrel_plugin.h"
 #include "plugin/previewGeometry.h"
 #include "toolkit/fltk/Fl_Double_Window.h"

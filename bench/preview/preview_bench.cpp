@@ -28,7 +28,7 @@
 #include "host/Session.h"
 #include "image/utilities/platformUtilities.h"
 #include "operators/NimbrelUI.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 #include "plugin/nimbrel_plugin.h"
 #include "plugin/previewPipeline.h"
 #include "toolkit/widgets/OrvPSImageNavigator.h"

@@ -10,7 +10,7 @@
 #include "image/OrvPSImage.h"
 #include "image/gamma.h"
 #include "image/utilities/OrvException.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 #include "tests/image/documentTestSupport.h"
 
 namespace {

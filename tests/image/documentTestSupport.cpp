@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "image/gamma.h"
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 
 namespace documenttest {
 

@@ -1,4 +1,4 @@
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 
 #include <string>
 

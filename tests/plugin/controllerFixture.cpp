@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 
 namespace controllertest {
 

@@ -1,4 +1,4 @@
-#include "plugin/HostInterface.h"
+#include "platform/hostapi/HostInterface.h"
 
 FilterRecord* gFilterRecord = nullptr;
 intptr_t* gDataHandle = nullptr;
