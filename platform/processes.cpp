@@ -89,6 +89,24 @@ int runProgram(const std::vector<std::string>& argv)
     return waitFor(pid);
 }
 
+int runProgramQuietly(const std::vector<std::string>& argv)
+{
+    if (argv.empty()) {
+        return -1;
+    }
+    FileActions actions;
+    if (posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+        posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO) != 0) {
+        return -1;
+    }
+    std::vector<char*> arguments = cArguments(argv);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, arguments[0], actions.get(), nullptr, arguments.data(), environ) != 0) {
+        return kCannotStart;
+    }
+    return waitFor(pid);
+}
+
 int runProgramReadingOutput(const std::vector<std::string>& argv, std::string& output, std::size_t chunkSize)
 {
     if (argv.empty() || chunkSize == 0) {

@@ -22,6 +22,12 @@ constexpr int kCannotStart = 127;
 /// Safe on any thread; blocks the caller until the program ends.
 int runProgram(const std::vector<std::string>& argv);
 
+/// Runs a program like runProgram() with its standard output and error going to /dev/null: for helper
+/// programs whose chatter means nothing to the user (the caller reports the outcome itself).
+///
+/// @returns as runProgram().
+int runProgramQuietly(const std::vector<std::string>& argv);
+
 /// Runs a program like runProgram() with its standard output connected to a pipe, and appends
 /// everything it writes there to output, read in chunks of at most chunkSize bytes until end of
 /// file, before waiting for it to end. Standard input and error are inherited.

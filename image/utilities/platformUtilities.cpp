@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <FL/Fl_Text_Buffer.H>
@@ -81,7 +82,13 @@ int openURLInBrowser(const char* url)
     if (!url) {
         return -1;
     }
-    return platform::runProgram({kUrlOpener, url});
+    // The opener's own messages (a dozen lines when no browser is installed) mean nothing to the
+    // user; one line says what failed.
+    const int status = platform::runProgramQuietly({kUrlOpener, url});
+    if (status != 0) {
+        std::fprintf(stderr, "nimbrel: no web browser could be started for %s\n", url);
+    }
+    return status;
 }
 
 int sleep(int milliseconds)

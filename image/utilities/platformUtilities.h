@@ -26,8 +26,10 @@ unsigned get_num_procs();
 /// semicolons and "$(...)" in url are plain characters. Waits for `xdg-open`, which returns once
 /// the browser has been asked.
 ///
+/// The opener's own output is discarded; when it fails, one line on standard error says that no
+/// browser could be started for url.
+///
 /// @returns the exit status of `xdg-open`; 127 when it could not be started; -1 for a null url.
-///          Nothing is shown to the user either way.
 ///
 /// Host thread (it blocks until `xdg-open` ends).
 int openURLInBrowser(const char* url);

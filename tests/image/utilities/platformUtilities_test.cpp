@@ -153,8 +153,25 @@ TEST_F(PlatformUtilitiesTest, UrlReachesTheOpenerAsOneArgument)
 TEST_F(PlatformUtilitiesTest, MissingOpenerIsReportedInTheResult)
 {
     const ScopedEnvironment path("PATH", folder.string());
+    testing::internal::CaptureStderr();
     EXPECT_EQ(orv::openURLInBrowser("https://nimbrel.org/"), orv::platform::kCannotStart);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "nimbrel: no web browser could be started for https://nimbrel.org/\n");
     EXPECT_EQ(orv::openURLInBrowser(nullptr), -1);
+}
+
+// An opener that finds no browser prints a screenful; the user sees one line of ours instead.
+TEST_F(PlatformUtilitiesTest, AFailingOpenersChatterBecomesOneLine)
+{
+    writeScript("xdg-open",
+                "for i in 1 2 3 4 5 6 7 8; do echo \"noise $i\"; echo \"error $i\" >&2; done\nexit 3\n");
+    const ScopedEnvironment path("PATH", folder.string() + ":" + getenv("PATH"));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(orv::openURLInBrowser("https://nimbrel.org/page"), 3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err, "nimbrel: no web browser could be started for https://nimbrel.org/page\n");
 }
 
 TEST(SeparatorTest, ConvertsEveryCharacterAndNothingElse)
