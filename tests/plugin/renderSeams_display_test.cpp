@@ -187,9 +187,14 @@ nimbrel::host::Document panoramaScene(int w)
     return scene;
 }
 
-// The step across the panorama's wrap (last column to first) against the steps beside it, for the
-// Compressor rendered with the options of `prefs`.
-double edgeJoinRatio(const nimbrel::host::Document& scene, const std::string& options)
+// The step across the panorama's wrap (last column to first) against the steps beside it, and the
+// seam measure of its tile borders, for the Compressor rendered with the options of `prefs`.
+struct PanoramaJoin {
+    double wrap = 0.0;
+    double borders = 0.0;
+};
+
+PanoramaJoin measureJoin(const nimbrel::host::Document& scene, const std::string& options)
 {
     const std::string prefs = "{\"load\": 1, " + options + ", \"Nimbrel\": {\"Active\": \"Compressor\"}}";
     const nimbrel::host::Document out = render(scene, NimbrelUI::Compressor, prefs);
@@ -202,30 +207,40 @@ double edgeJoinRatio(const nimbrel::host::Document& scene, const std::string& op
         acrossEdge += std::abs(at(0, y) - at(w - 1, y));
         besideEdge += 0.5 * (std::abs(at(1, y) - at(0, y)) + std::abs(at(w - 1, y) - at(w - 2, y)));
     }
-    std::printf("panorama %s: across %.4f beside %.4f ratio %.4f\n", options.c_str(), acrossEdge, besideEdge,
-                acrossEdge / besideEdge);
-    return acrossEdge / besideEdge;
+    PanoramaJoin join;
+    join.wrap = acrossEdge / besideEdge;
+    join.borders = measureSeams(l, w, out.height).ratio();
+    std::printf("panorama %s: wrap ratio %.4f, tile borders %.4f\n", options.c_str(), join.wrap,
+                join.borders);
+    return join;
 }
 
 // Faults: the panorama options not reaching the tiles (edges rendered apart), or the poles of the
-// navigator pass not shared by the tiles. Measured 0.96 to 1.11 (1280 x 640, five tiles across).
+// navigator pass not shared by the tiles. Measured on 1280 x 640 (five tiles across): wrap 0.96 to 1.11,
+// tile borders 0.99 to 1.01.
 TEST_F(RenderSeams, APanoramaWithPolesJoinsItsLeftAndRightEdges)
 {
     const nimbrel::host::Document scene = panoramaScene(kSanitized ? 640 : 1280);
     for (const char* options :
          {"\"360 Pano\": 1, \"Zenith\": 1, \"Nadir\": 0", "\"360 Pano\": 1, \"Zenith\": 0, \"Nadir\": 1",
           "\"360 Pano\": 1, \"Zenith\": 1, \"Nadir\": 1"}) {
-        EXPECT_LE(edgeJoinRatio(scene, options), 1.3) << options;
+        const PanoramaJoin join = measureJoin(scene, options);
+        EXPECT_LE(join.wrap, 1.3) << options;
+        EXPECT_LE(join.borders, 1.10) << options;
     }
 }
 
-// Known fault, left to the Compressor: with "360 Panorama" alone (no pole) the edges join only while
-// the panorama is one tile wide; from two tiles across, the wrap shows a step (ratio 1.59 at 600 x 300,
-// 2.76 at 1280 x 640). Run with --gtest_also_run_disabled_tests.
+// Known fault, left to the Compressor: with "360 Panorama" alone (no pole) the tiles of a panorama
+// more than one tile wide do not agree. The wrap shows a step (ratio 1.59 at 600 x 300, 2.76 at
+// 1280 x 640), and so do the column borders between tiles, counted alone (1.59 and 1.15; with the rows'
+// borders the measure below gives 1.03 at 1280 x 640); without the option the same scene's column
+// borders measure 0.99. Run with --gtest_also_run_disabled_tests.
 TEST_F(RenderSeams, DISABLED_APanoramaWithoutPolesJoinsItsLeftAndRightEdges)
 {
     const nimbrel::host::Document scene = panoramaScene(1280);
-    EXPECT_LE(edgeJoinRatio(scene, "\"360 Pano\": 1, \"Zenith\": 0, \"Nadir\": 0"), 1.3);
+    const PanoramaJoin join = measureJoin(scene, "\"360 Pano\": 1, \"Zenith\": 0, \"Nadir\": 0");
+    EXPECT_LE(join.wrap, 1.3);
+    EXPECT_LE(join.borders, 1.10);
 }
 
 } // namespace
