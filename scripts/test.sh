@@ -11,7 +11,10 @@ bash scripts/install-deps.sh
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export ASAN_OPTIONS="detect_odr_violation=0"
+# Debian's FLTK frees the pixels it saves under an overlay rectangle (fl_overlay_rect, the navigator's
+# selection box) with free() after allocating them with new[]: a fault inside the toolkit library that
+# AddressSanitizer cannot suppress by place, so that one check is off; every other check stays.
+export ASAN_OPTIONS="detect_odr_violation=0:alloc_dealloc_mismatch=0"
 
 run_suite() {
     local dir=$1
