@@ -23,6 +23,90 @@ std::int64_t reduce(std::int64_t g, std::int32_t rate)
     return scaled >= 0 ? scaled / 65536 : -((-scaled + 65535) / 65536);
 }
 
+/// Copies `columns` samples of `Bytes` bytes between a dense document row and memory whose samples lie
+/// `step` bytes apart (negative: leftwards); one block copy when the memory's samples are dense too.
+template <std::size_t Bytes>
+void copyRow(unsigned char* doc, unsigned char* mem, std::size_t columns, std::int64_t step, bool toMemory)
+{
+    if (step == std::int64_t(Bytes)) {
+        if (toMemory) {
+            std::memcpy(mem, doc, columns * Bytes);
+        } else {
+            std::memcpy(doc, mem, columns * Bytes);
+        }
+        return;
+    }
+    for (std::size_t x = 0; x < columns; ++x, doc += Bytes, mem += step) {
+        if (toMemory) {
+            std::memcpy(mem, doc, Bytes);
+        } else {
+            std::memcpy(doc, mem, Bytes);
+        }
+    }
+}
+
+/// fillInput's rows, for samples of `Bytes` bytes: `pad` is the padding sample, used when
+/// `constantPad` (or the document is empty) for grid samples outside the document.
+template <std::size_t Bytes>
+void fillRows(const Document& document, const Rect32& rect, int lo, int hi, std::int32_t rate,
+              const unsigned char* pad, bool constantPad, InputBuffer& buffer)
+{
+    const std::int64_t w = std::int64_t(rect.right) - rect.left;
+    const std::int64_t h = std::int64_t(rect.bottom) - rect.top;
+    const std::size_t count = std::size_t(hi - lo + 1);
+    const bool empty = document.width == 0 || document.height == 0;
+    // Every row reads the same document columns: each grid column's (clamped) document column, or -1
+    // where it takes the padding sample.
+    std::vector<std::int64_t> column(static_cast<std::size_t>(w));
+    std::int64_t outsideColumns = 0;
+    for (std::int64_t x = 0; x < w; ++x) {
+        const std::int64_t dx = reduce(rect.left + x, rate);
+        const bool outside = dx < 0 || dx >= document.width;
+        outsideColumns += outside ? 1 : 0;
+        column[std::size_t(x)] = outside && (constantPad || empty)
+                                     ? -1
+                                     : std::clamp<std::int64_t>(dx, 0, std::max(document.width - 1, 0));
+    }
+    // At full rate a single plane's columns inside the document are one run of the row: copied whole.
+    std::int64_t runStart = 0;
+    std::int64_t runEnd = 0;
+    if (rate == 65536 && count == 1) {
+        runStart = std::clamp<std::int64_t>(-std::int64_t(rect.left), 0, w);
+        runEnd = std::clamp<std::int64_t>(std::int64_t(document.width) - rect.left, runStart, w);
+    }
+    for (std::int64_t y = 0; y < h; ++y) {
+        std::int64_t dy = reduce(rect.top + y, rate);
+        const bool rowOutside = dy < 0 || dy >= document.height;
+        dy = std::clamp<std::int64_t>(dy, 0, std::max(document.height - 1, 0));
+        unsigned char* out = buffer.bytes.data() + y * buffer.rowBytes;
+        buffer.padded += std::uint64_t(rowOutside ? w : outsideColumns) * count;
+        const bool padRow = rowOutside && (constantPad || empty);
+        const unsigned char* rows[4] = {};
+        if (!padRow) {
+            for (std::size_t p = 0; p < count; ++p) {
+                rows[p] = document.plane(lo + int(p)) + std::size_t(dy) * std::size_t(document.width) * Bytes;
+            }
+        }
+        auto fill = [&](std::int64_t from, std::int64_t to) {
+            for (std::int64_t x = from; x < to; ++x) {
+                const std::int64_t dx = column[std::size_t(x)];
+                for (std::size_t p = 0; p < count; ++p, out += Bytes) {
+                    std::memcpy(out, padRow || dx < 0 ? pad : rows[p] + std::size_t(dx) * Bytes, Bytes);
+                }
+            }
+        };
+        if (padRow || runEnd == runStart) {
+            fill(0, w);
+            continue;
+        }
+        fill(0, runStart);
+        std::memcpy(out, rows[0] + std::size_t(column[std::size_t(runStart)]) * Bytes,
+                    std::size_t(runEnd - runStart) * Bytes);
+        out += std::size_t(runEnd - runStart) * Bytes;
+        fill(runEnd, w);
+    }
+}
+
 } // namespace
 
 TransferResult transferPixels(Document& document, int plane, const Rect32& rect,
@@ -58,21 +142,26 @@ TransferResult transferPixels(Document& document, int plane, const Rect32& rect,
     if (bottom <= top || right <= left) {
         return result;
     }
-    const std::size_t sampleBytes = std::size_t(document.sampleBytes());
     unsigned char* base = static_cast<unsigned char*>(memory.data);
     unsigned char* planeData = document.plane(plane);
+    const std::size_t columns = std::size_t(right - left);
     for (std::int64_t y = top; y < bottom; ++y) {
-        const std::int64_t rowBit =
-            std::int64_t(memory.bitOffset) + (y - rect.top) * std::int64_t(memory.rowBits);
-        unsigned char* docRow = planeData + (std::size_t(y) * std::size_t(document.width)) * sampleBytes;
-        for (std::int64_t x = left; x < right; ++x) {
-            unsigned char* mem = base + (rowBit + (x - rect.left) * std::int64_t(memory.colBits)) / 8;
-            unsigned char* doc = docRow + std::size_t(x) * sampleBytes;
-            if (toMemory) {
-                std::memcpy(mem, doc, sampleBytes);
-            } else {
-                std::memcpy(doc, mem, sampleBytes);
-            }
+        const std::int64_t rowBit = std::int64_t(memory.bitOffset) +
+                                    (y - rect.top) * std::int64_t(memory.rowBits) +
+                                    (left - rect.left) * std::int64_t(memory.colBits);
+        unsigned char* mem = base + rowBit / 8;
+        unsigned char* doc = planeData + (std::size_t(y) * std::size_t(document.width) + std::size_t(left)) *
+                                             std::size_t(document.sampleBytes());
+        switch (document.depth) {
+        case 8:
+            copyRow<1>(doc, mem, columns, memory.colBits / 8, toMemory);
+            break;
+        case 16:
+            copyRow<2>(doc, mem, columns, memory.colBits / 8, toMemory);
+            break;
+        default:
+            copyRow<4>(doc, mem, columns, memory.colBits / 8, toMemory);
+            break;
         }
     }
     result.samples = std::uint64_t(bottom - top) * std::uint64_t(right - left);
@@ -119,25 +208,16 @@ std::int32_t fillInput(const Document& document, int planes, const Rect32& rect,
             std::memcpy(pad, &v, sizeof v);
         }
     }
-    for (std::int64_t y = 0; y < h; ++y) {
-        std::int64_t dy = reduce(rect.top + y, rate);
-        const bool rowOutside = dy < 0 || dy >= document.height;
-        dy = std::clamp<std::int64_t>(dy, 0, std::max(document.height - 1, 0));
-        unsigned char* out = buffer.bytes.data() + y * rowBytes;
-        for (std::int64_t x = 0; x < w; ++x) {
-            std::int64_t dx = reduce(rect.left + x, rate);
-            const bool outside = rowOutside || dx < 0 || dx >= document.width;
-            dx = std::clamp<std::int64_t>(dx, 0, std::max(document.width - 1, 0));
-            for (int p = lo; p <= hi; ++p) {
-                const unsigned char* from =
-                    outside && (constantPad || document.width == 0 || document.height == 0)
-                        ? pad
-                        : document.plane(p) + (dy * document.width + dx) * sampleBytes;
-                std::memcpy(out, from, std::size_t(sampleBytes));
-                out += sampleBytes;
-                buffer.padded += outside ? 1 : 0;
-            }
-        }
+    switch (document.depth) {
+    case 8:
+        fillRows<1>(document, rect, lo, hi, rate, pad, constantPad, buffer);
+        break;
+    case 16:
+        fillRows<2>(document, rect, lo, hi, rate, pad, constantPad, buffer);
+        break;
+    default:
+        fillRows<4>(document, rect, lo, hi, rate, pad, constantPad, buffer);
+        break;
     }
     return 0;
 }
