@@ -46,6 +46,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     bool options = true;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
+        std::string value;
+        // True when `word` is the option `name`, its value (the next word, or after "=") in `value`.
+        auto optionValue = [&](const std::string& name, const char* needs, std::string& v) {
+            if (word == name) {
+                if (i + 1 >= argc) {
+                    throw UsageError(name + " needs " + needs);
+                }
+                v = argv[++i];
+                return true;
+            }
+            if (word.rfind(name + "=", 0) == 0) {
+                v = word.substr(name.size() + 1);
+                return true;
+            }
+            return false;
+        };
         if (!options || word.empty() || word[0] != '-' || word == "-") {
             files.push_back(word);
             continue;
@@ -67,19 +83,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 throw UsageError("--plugin needs the path of a plug-in");
             }
             c.plugin = argv[++i];
-        } else if (word == "--max-memory" || word.rfind("--max-memory=", 0) == 0) {
-            std::string value;
-            if (word == "--max-memory") {
-                if (i + 1 >= argc) {
-                    throw UsageError("--max-memory needs a size, such as 8G");
-                }
-                value = argv[++i];
-            } else {
-                value = word.substr(13);
-            }
+        } else if (optionValue("--max-memory", "a size, such as 8G", value)) {
             c.maxMemory = parseMemorySize(value);
             if (c.maxMemory == 0) {
                 throw UsageError("--max-memory needs a size, such as 512M or 8G (not \"" + value + "\")");
+            }
+        } else if (optionValue("--tiff-compression", "none, lzw or deflate", value)) {
+            if (value == "none") {
+                c.tiffCompression = TiffCompression::None;
+            } else if (value == "lzw") {
+                c.tiffCompression = TiffCompression::Lzw;
+            } else if (value == "deflate") {
+                c.tiffCompression = TiffCompression::Deflate;
+            } else {
+                throw UsageError("--tiff-compression needs none, lzw or deflate (not \"" + value + "\")");
             }
         } else if (word.rfind("--plugin=", 0) == 0) {
             c.plugin = word.substr(9);
@@ -135,6 +152,9 @@ std::string usageText()
            "  --max-memory SIZE\n"
            "                   the memory a run may take, such as 512M or 8G (default: the memory\n"
            "                   available; also set by NIMBREL_MAX_MEMORY); a larger document is refused\n"
+           "  --tiff-compression none|lzw|deflate\n"
+           "                   how a TIFF OUTPUT is compressed (default: none, the fastest; lzw and\n"
+           "                   deflate give smaller files with the same samples)\n"
            "  --plugin PLUGIN  the plug-in to load (default: " +
            defaultPluginPath() +
            ")\n"

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/ImageFile.h"
+
 namespace nimbrel::host {
 
 /// A command line that cannot be run, with a message in the user's words.
@@ -22,6 +24,7 @@ struct CommandLine {
     std::string plugin; ///< empty: the default bundle next to the program
     /// The memory a run may take, in bytes (--max-memory); 0: the memory the machine has available.
     std::uint64_t maxMemory = 0;
+    TiffCompression tiffCompression = TiffCompression::None; ///< --tiff-compression
     std::string input;
     std::string output;
 };

@@ -742,6 +742,8 @@ void writeImageFile(const std::string& path, const ImageFile& image)
     try {
         if (format == FileFormat::Exr) {
             formats::writeExr(temp, image.document);
+        } else if (format == FileFormat::Tiff) {
+            formats::writeTiff(temp, image, image.document.hasAlpha(), image.tiffCompression);
         } else {
             switch (image.document.depth) {
             case 8:

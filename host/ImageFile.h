@@ -25,6 +25,10 @@ public:
     using ImageFileError::ImageFileError;
 };
 
+/// How TIFF files are compressed: none (the default: the fastest to write and read), or LZW or Deflate
+/// for smaller files. The samples are the same with each.
+enum class TiffCompression { None, Lzw, Deflate };
+
 /// A document read from a file, with what writing it back needs besides the pixels.
 struct ImageFile {
     Document document;
@@ -32,7 +36,8 @@ struct ImageFile {
     /// The file's own 16-bit alpha samples (0..65535) for a 16-bit document with alpha: alpha is written
     /// back exactly as read, not through the host's 0..32768 scale.
     std::vector<std::uint16_t> fileAlpha16;
-    std::vector<unsigned char> iccProfile; ///< empty when the file carries none
+    std::vector<unsigned char> iccProfile;                   ///< empty when the file carries none
+    TiffCompression tiffCompression = TiffCompression::None; ///< for a TIFF output
     /// The file it was read from (device and inode), so that it is never replaced by its own result.
     bool fromFile = false;
     std::uint64_t device = 0;

@@ -104,6 +104,7 @@ int render(const CommandLine& line)
         return fail(resultMeaning(result) + "; " + quoted(line.output) + " was not written",
                     exitStatusFor(result));
     }
+    image.tiffCompression = line.tiffCompression;
     writeImageFile(line.output, image);
     return kExitDone;
 }

@@ -101,28 +101,35 @@ struct BitsCase {
     bool alpha;
     bool icc;
     std::uint64_t inputDocument;  ///< the document read from the input file
-    std::uint64_t outputBytes;    ///< the rendered file (0: not compared, see the TIFF cases)
+    std::uint64_t outputBytes;    ///< the rendered file (a TIFF with --tiff-compression lzw)
     std::uint64_t outputDocument; ///< the document read from the rendered file
 };
 
-// TIFF outputs are compared by their documents: their bytes depend on the chosen compression.
+// A TIFF output is rendered with each compression: its documents are all the same, and with LZW
+// (once the default) its bytes too.
 const BitsCase kCases[] = {
-    {"in8.tif", "out8.tif", 8, true, true, 0xa479a640821a7cc7ull, 0, 0xad45f35167389f20ull},
+    {"in8.tif", "out8.tif", 8, true, true, 0xa479a640821a7cc7ull, 0xdfed412b6b9ea6ceull,
+     0xad45f35167389f20ull},
     {"in8.png", "out8.png", 8, false, false, 0xe8855e3fd717d424ull, 0xb1a17acca9cd49b4ull,
      0x7370fcd91d52de8dull},
     {"in8.jpg", "out8.jpg", 8, false, true, 0x21e3b1ebba2d757dull, 0x2f756fdab734b0cdull,
      0xedc054f85de39251ull},
-    {"in16.tif", "out16.tif", 16, false, false, 0x25922ccd927b4029ull, 0, 0x2a02ed176e659740ull},
-    {"in16a.tif", "out16a.tif", 16, true, true, 0xfb0927205005267eull, 0, 0xd4bf6fee79d48a87ull},
+    {"in16.tif", "out16.tif", 16, false, false, 0x25922ccd927b4029ull, 0xd54ebf54b2f0b083ull,
+     0x2a02ed176e659740ull},
+    {"in16a.tif", "out16a.tif", 16, true, true, 0xfb0927205005267eull, 0xbecf2c7dded69066ull,
+     0xd4bf6fee79d48a87ull},
     {"in16.png", "out16.png", 16, true, false, 0x8f7e721b5eb02f74ull, 0x3260cfde7497c28full,
      0x79fceda8117e27f9ull},
-    {"in32.tif", "out32.tif", 32, false, true, 0x3b826de444a61145ull, 0, 0x0bff9898fa7c32c5ull},
+    {"in32.tif", "out32.tif", 32, false, true, 0x3b826de444a61145ull, 0xdfa9a3119a8ca897ull,
+     0x0bff9898fa7c32c5ull},
     {"in32a.tif", "out32a.exr", 32, true, false, 0xdba0a8ad73178173ull, 0xe89a86adb0695302ull,
      0x3a03c5077e03eff3ull},
     {"in32.exr", "out32.exr", 32, false, false, 0x19b57c6f47df277bull, 0x99ffd954f838fb0cull,
      0xc459c3505effb8fbull},
-    {"in32a.exr", "out32a.tif", 32, true, false, 0xdba0a8ad73178173ull, 0, 0x3a03c5077e03eff3ull},
-    {"in32.hdr", "out32.tif", 32, false, false, 0x5456f2b75fa0ef3eull, 0, 0x840df28719c49dbeull},
+    {"in32a.exr", "out32a.tif", 32, true, false, 0xdba0a8ad73178173ull, 0xf3917cf36c23360eull,
+     0x3a03c5077e03eff3ull},
+    {"in32.hdr", "out32.tif", 32, false, false, 0x5456f2b75fa0ef3eull, 0xf59ebcb630e55ff1ull,
+     0x840df28719c49dbeull},
     {"in32h.hdr", "out32.hdr", 32, false, false, 0x5456f2b75fa0ef3eull, 0xf49792a617b5554eull,
      0xade9c982281c00d8ull},
     {"in32n.exr", "out32n.hdr", 32, false, false, 0x063ca9430877d77bull, 0x00826b98e8a712b4ull,
@@ -137,7 +144,7 @@ TEST(RenderedBitsTest, RenderedFilesKeepEveryBitOfTheirChecksums)
     for (const BitsCase& c : kCases) {
         SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
         ImageFile source;
-        // 301 × 203: several strips, and tiles of the plug-in cut at both edges.
+        // 301 × 203: the test plug-in's tiles are cut at both edges.
         source.document = scene(301, 203, c.depth, c.alpha);
         if (std::string(c.input) == "in32n.exr") {
             for (int p = 0; p < 3; ++p) {
@@ -155,15 +162,24 @@ TEST(RenderedBitsTest, RenderedFilesKeepEveryBitOfTheirChecksums)
         const std::string out = folder.path(c.output);
         ASSERT_NO_THROW(nimbrel::host::writeImageFile(in, source));
         const ImageFile read = nimbrel::host::readImageFile(in);
-        ASSERT_EQ(render(folder, in, out), 0);
-        const std::vector<unsigned char> bytes = hosttest::readAll(out);
-        const std::uint64_t outputBytes = fnv(bytes.data(), bytes.size());
-        const ImageFile rendered = nimbrel::host::readImageFile(out);
         EXPECT_EQ(documentSum(read), c.inputDocument);
-        if (c.outputBytes != 0) {
-            EXPECT_EQ(outputBytes, c.outputBytes);
+        const bool tiff = nimbrel::host::outputFormat(out) == FileFormat::Tiff;
+        for (const char* compression : {"lzw", "none", "deflate"}) {
+            if (!tiff && std::strcmp(compression, "lzw") != 0) {
+                continue;
+            }
+            SCOPED_TRACE(compression);
+            std::vector<std::string> option;
+            if (tiff) {
+                option = {"--tiff-compression", compression};
+            }
+            ASSERT_EQ(render(folder, in, out, option), 0);
+            const std::vector<unsigned char> bytes = hosttest::readAll(out);
+            if (std::strcmp(compression, "lzw") == 0) {
+                EXPECT_EQ(fnv(bytes.data(), bytes.size()), c.outputBytes);
+            }
+            EXPECT_EQ(documentSum(nimbrel::host::readImageFile(out)), c.outputDocument);
         }
-        EXPECT_EQ(documentSum(rendered), c.outputDocument);
         ::unlink(out.c_str());
     }
 }
