@@ -44,7 +44,7 @@ void DoCompressor()
             controller->finalisePreview();
             controller->redrawViews();
         }
-        showWindow(controller->dialogWindow, nullptr);
+        controller->showDialog();
         for (bool running = true; running;) {
             Fl::wait();
             // Every widget queued since the last look; only OK and Cancel end the loop.

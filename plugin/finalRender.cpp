@@ -357,9 +357,6 @@ void DoFilter(void* argument)
         auto* controller = static_cast<nimbrel_plugin*>(argument);
         if (controller == nullptr) {
             owned = std::make_unique<nimbrel_plugin>();
-            // The silent path shows no dialog: building it must not leave it on the screen, where the
-            // render's event pumping would also keep redrawing it.
-            owned->dialogWindow->hide();
             owned->init();
             owned->updatePyramids();
             owned->tonemapNavigator();

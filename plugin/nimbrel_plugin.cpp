@@ -5,9 +5,12 @@
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Window.H>
 
 #include "operators/NimbrelUI.h"
 #include "plugin/OrvPSImageUI.h"
+#include "plugin/standardLook.h"
 #include "toolkit/fltk/Fl_Button.h"
 #include "toolkit/fltk/Fl_Double_Window.h"
 #include "toolkit/fltk/Fl_Light_Button.h"
@@ -31,6 +34,24 @@ Button* addButton(Button* button, const char* tooltip)
     button->tooltip(tooltip);
     button->labelsize(kButtonLabelSize);
     return button;
+}
+
+// The controller whose dialog takes Return as OK, and the event dispatch that was there before.
+nimbrel_plugin* returnTaker = nullptr;
+Fl_Event_Dispatch previousDispatch = nullptr;
+
+// Return and Enter press OK wherever the keyboard focus is in the dialog, except in a text field, which
+// commits its value with them. The toolkit would otherwise hand them to the focused control's groups,
+// which move the focus to the next control instead.
+int dispatchEvent(int event, Fl_Window* window)
+{
+    if (event == FL_KEYBOARD && returnTaker != nullptr && window == returnTaker->dialogWindow &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META) &&
+        dynamic_cast<Fl_Input_*>(Fl::focus()) == nullptr) {
+        return returnTaker->okButton->handle(FL_SHORTCUT);
+    }
+    return previousDispatch ? previousDispatch(event, window) : Fl::handle_(event, window);
 }
 
 } // namespace
@@ -142,7 +163,11 @@ nimbrel_plugin::nimbrel_plugin()
     dialogWindow->set_modal();
     // The packs lay their children out and fit themselves to them.
     controlPack->resize(controlPack->x(), controlPack->y(), controlPack->x(), controlPack->y());
-    okButton->take_focus();
+    if (returnTaker == nullptr) {
+        returnTaker = this;
+        previousDispatch = Fl::event_dispatch();
+        Fl::event_dispatch(dispatchEvent);
+    }
 
     navigatorImage = new orv::Image();
     displayBuffer = new vigra::BasicImage<vigra::RGBValue<float>>();
@@ -151,6 +176,11 @@ nimbrel_plugin::nimbrel_plugin()
 
 nimbrel_plugin::~nimbrel_plugin()
 {
+    if (returnTaker == this) {
+        Fl::event_dispatch(previousDispatch);
+        returnTaker = nullptr;
+        previousDispatch = nullptr;
+    }
     delete navigatorImage;
     delete displayBuffer;
     delete dialogWindow;
@@ -165,6 +195,16 @@ void nimbrel_plugin::cb_dialog(Fl_Widget* window, void* controller)
 void nimbrel_plugin::cb_dialog_i(Fl_Widget*, void*)
 {
     Fl_Widget::default_callback(cancelButton, nullptr);
+}
+
+void nimbrel_plugin::showDialog()
+{
+    showWindow(dialogWindow, nullptr);
+    // OK takes the keyboard focus once the window is shown: asked for earlier, the toolkit maps the
+    // window at once on X11 (under a window manager without the EWMH focus request), and the silent
+    // render builds this dialog too; and a focus given to a hidden window is dropped by the next
+    // widget that is hidden or deactivated.
+    okButton->take_focus();
 }
 
 void nimbrel_plugin::defaultGeometry()

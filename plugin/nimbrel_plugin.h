@@ -35,7 +35,7 @@ class Fl_Value_Output;
 /// navigator and preview pyramids and images, the display colour transform and the output tables, and
 /// it wires the dialog's signals to the recomputations.
 ///
-/// Construction builds the dialog (never shown by the controller itself); `init()` connects the
+/// Construction builds the dialog, hidden until `showDialog()`; `init()` connects the
 /// signals, applies the defaults and the user's preferences file and sizes the pyramids. Reading the
 /// document and tone-mapping run only while `state` is 1 (ready); set-up and "Defaults" run in state 0.
 ///
@@ -163,6 +163,8 @@ public:
     NimbrelUI* operatorSwitch = nullptr;
     OrvPSImageScroll* previewView = nullptr;
 
+    /// Shows the dialog with the standard look; OK has the keyboard focus.
+    void showDialog();
     /// Redraws pack A and the preview view after a recomputation.
     void redrawViews();
 

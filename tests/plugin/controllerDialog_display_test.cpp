@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
 #include <gtest/gtest.h>
 
 #include "displayFixture.h"
@@ -36,6 +37,23 @@ struct Box {
 std::ostream& operator<<(std::ostream& os, const Box& b)
 {
     return os << "(" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ")";
+}
+
+// The first text field under group that is shown.
+Fl_Input_* findInput(Fl_Group& group)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (auto* input = dynamic_cast<Fl_Input_*>(child); input != nullptr && input->visible_r()) {
+            return input;
+        }
+        if (Fl_Group* inner = child->as_group()) {
+            if (Fl_Input_* found = findInput(*inner)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
 }
 
 Box boxOf(const Fl_Widget& w)
@@ -78,7 +96,10 @@ TEST_F(ControllerDialog, PartsSitWhereTheyBelong)
     EXPECT_EQ(boxOf(*c.previewView), (Box{340, 5, 655, 655}));
     EXPECT_EQ(c.scaleOutput->value(), 100.0);
     EXPECT_NE(c.dialogWindow->modal(), 0u);
+    c.showDialog();
+    EXPECT_TRUE(c.dialogWindow->shown());
     EXPECT_EQ(Fl::focus(), c.okButton);
+    c.dialogWindow->hide();
 }
 
 // Enlarging grows the preview (both ways) and the operator area (downwards) only.
@@ -97,6 +118,45 @@ TEST_F(ControllerDialog, EnlargingGrowsOnlyThePreviewAndTheOperatorArea)
     EXPECT_EQ(boxOf(*c.documentOptions), options);
     EXPECT_EQ(boxOf(*c.operatorSwitch), (Box{operators.x, operators.y, operators.w, operators.h + 135}));
     EXPECT_EQ(boxOf(*c.previewView), (Box{preview.x, preview.y, preview.w + 200, preview.h + 135}));
+}
+
+// Building the controller shows nothing: the silent render builds one too, and only the dialog's run
+// shows its window.
+TEST_F(ControllerDialog, TheDialogStaysHiddenUntilTheRunShowsIt)
+{
+    Fl::check();
+    EXPECT_FALSE(controller->dialogWindow->shown());
+    EXPECT_FALSE(controller->dialogWindow->visible());
+}
+
+// Return presses OK wherever the keyboard focus is: on OK itself, on the zoom slider after a drag, on
+// the operator tabs after a click, in a panel's value field.
+TEST_F(ControllerDialog, ReturnPressesOKWhereverTheFocusIs)
+{
+    nimbrel_plugin& c = *controller;
+    c.showDialog();
+    testutil::showAndWait(*c.dialogWindow);
+    struct Case {
+        const char* what;
+        Fl_Widget* focus;
+    };
+    const Case cases[] = {
+        {"OK", c.okButton},
+        {"zoom slider", c.scaleValuator},
+        {"operator tabs", c.operatorSwitch->child(0)},
+        {"Load", c.loadButton},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        while (Fl::readqueue()) {
+        }
+        Fl::focus(k.focus);
+        testutil::setKey(FL_Enter, "\r");
+        Fl::handle(FL_KEYBOARD, c.dialogWindow);
+        Fl_Widget* pressed = Fl::readqueue();
+        EXPECT_EQ(pressed, c.okButton);
+    }
+    c.dialogWindow->hide();
 }
 
 // The window system is asked never to make the dialog smaller than 1000 × 665, with no upper bound.

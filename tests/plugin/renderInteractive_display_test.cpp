@@ -281,11 +281,9 @@ TEST_F(InteractiveRender, WhatTheUserChoosesWithTheMouseIsRendered)
     EXPECT_NE(prefs.find("\"Receptor\""), std::string::npos) << prefs;
 }
 
-// Known fault, left to the dialog: once a control inside a group other than OK's has the keyboard focus
-// (the zoom slider after a drag, the operator tabs after a click), Return no longer presses OK. The
-// toolkit offers Return as a shortcut to the focused control's group first, and a group whose children
-// do not take it moves the focus down instead. Run with --gtest_also_run_disabled_tests.
-TEST_F(InteractiveRender, DISABLED_ReturnStillRendersAfterATabClick)
+// Return presses OK even when a control inside another group has the keyboard focus (the operator tabs
+// after a click): the toolkit alone would move the focus to the next control instead.
+TEST_F(InteractiveRender, ReturnStillRendersAfterATabClick)
 {
     const Layout layout = measureLayout();
     const fs::path output = home / "StillLife.tif";
