@@ -394,14 +394,24 @@ TEST(RenderHost, CancelInTheProgressWindowLeavesNoOutput)
     position >> cx >> cy;
     std::vector<std::string> env = home.environment();
     bool dialogSeen = false;
-    const hosttest::ProcessResult run = hosttest::runProcess(
-        {NIMBREL_HOST_PATH, "--silent", "--plugin", NIMBREL_PLUGIN_PATH, input.string(), output.string()},
-        env, kRunTimeout, [&](pid_t) {
-            const hosttest::ProcessResult dialog = hosttest::runProcess(
-                {"xdotool", "search", "--onlyvisible", "--name", "^Nimbrel Plug-In 3.0.1$"}, {}, 5.0);
-            dialogSeen = dialogSeen || !dialog.out.empty();
-            hosttest::runProcess({"xdotool", "mousemove", cx, cy, "click", "1"}, {}, 5.0);
-        });
+    // The clicks race the render: on a loaded machine the render may end before one lands. Such a run
+    // must have finished soundly; then the next attempt clicks again.
+    hosttest::ProcessResult run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run = hosttest::runProcess(
+            {NIMBREL_HOST_PATH, "--silent", "--plugin", NIMBREL_PLUGIN_PATH, input.string(), output.string()},
+            env, kRunTimeout, [&](pid_t) {
+                const hosttest::ProcessResult dialog = hosttest::runProcess(
+                    {"xdotool", "search", "--onlyvisible", "--name", "^Nimbrel Plug-In 3.0.1$"}, {}, 5.0);
+                dialogSeen = dialogSeen || !dialog.out.empty();
+                hosttest::runProcess({"xdotool", "mousemove", cx, cy, "click", "1"}, {}, 5.0);
+            });
+        if (run.exitStatus != 0) {
+            break;
+        }
+        EXPECT_TRUE(fs::exists(output)) << "a run the click missed wrote its result";
+        fs::remove(output);
+    }
     EXPECT_EQ(run.exitStatus, 2) << run.err;
     EXPECT_NE(run.err.find("cancelled by the user"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output));
