@@ -8,12 +8,15 @@
 #include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfInputFile.h>
 #include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfThreading.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "host/ImageFormats.h"
 
@@ -70,6 +73,17 @@ private:
     int error_ = 0;
 };
 
+/// Lets the library decode and encode its line blocks on every processor (its thread pool is made
+/// once; the pixels and the file's bytes are the same with any number of threads).
+void useAllProcessors()
+{
+    static const bool once = [] {
+        Imf::setGlobalThreadCount(int(std::max(1u, std::thread::hardware_concurrency())));
+        return true;
+    }();
+    (void)once;
+}
+
 } // namespace
 
 void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimit)
@@ -77,6 +91,7 @@ void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimi
     // A header may claim any size: keep what the library sets aside for its offset tables bounded.
     Imf::Header::setMaxImageSize(1 << 20, 1 << 20);
     Imf::Header::setMaxTileSize(1 << 16, 1 << 16);
+    useAllProcessors();
     try {
         Imf::InputFile file(path.c_str());
         const Imath::Box2i window = file.header().dataWindow();
@@ -125,6 +140,7 @@ void writeExr(const std::string& path, const Document& doc)
         throw std::runtime_error(std::strerror(errno));
     }
     CheckedStream stream(path, fd);
+    useAllProcessors();
     try {
         Imf::Header header(doc.width, doc.height);
         header.compression() = Imf::ZIP_COMPRESSION;

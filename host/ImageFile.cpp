@@ -583,7 +583,9 @@ ImageFile readImageFile(const std::string& path, std::uint64_t memoryLimit)
     image.inode = std::uint64_t(st.st_ino);
     FileFormat format = FileFormat::Png;
     if (!sniffFormat(path, format)) {
-        readThroughVigra(path, image, memoryLimit);
+        if (!formats::readHdr(path, image, memoryLimit)) {
+            readThroughVigra(path, image, memoryLimit);
+        }
         return image;
     }
     image.format = format;

@@ -39,6 +39,9 @@ inline const char* damaged()
 void readTiff(const std::string& path, ImageFile& image, std::uint64_t memoryLimit);
 void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimit);
 void readJpeg(const std::string& path, ImageFile& image, std::uint64_t memoryLimit);
+/// Reads a Radiance file of the common form (the header vigra writes, every scanline run-length
+/// encoded and whole); false, with nothing made, for any other file, which vigra's reader then takes.
+bool readHdr(const std::string& path, ImageFile& image, std::uint64_t memoryLimit);
 
 /// Writes the document as contiguous RGB(A) TIFF strips at its depth (16-bit samples in file units, the
 /// file's own alpha when it was kept), with the colour profile, to `path`, which exists. Throws

@@ -613,3 +613,69 @@ TEST(ImageFileTest, KindsWeDoNotReadAreNamedNotCalledDamaged)
 }
 
 } // namespace
+
+namespace {
+
+/// A Radiance file after `header`: 256 × 256 pixels, mantissas (x, 255 − x, 7x mod 256) and exponent y,
+/// the mantissas stored as literal runs and the exponents as repeats, so every pair of mantissa and
+/// exponent byte occurs.
+std::vector<unsigned char> everyRgbe(const std::string& header)
+{
+    std::vector<unsigned char> bytes(header.begin(), header.end());
+    for (int y = 0; y < 256; ++y) {
+        bytes.insert(bytes.end(), {2, 2, 1, 0});
+        for (int c = 0; c < 3; ++c) {
+            for (int start = 0; start < 256; start += 128) {
+                bytes.push_back(128);
+                for (int x = start; x < start + 128; ++x) {
+                    bytes.push_back(static_cast<unsigned char>(c == 0   ? x
+                                                               : c == 1 ? 255 - x
+                                                                        : (7 * x) % 256));
+                }
+            }
+        }
+        for (const int run : {127, 127, 2}) {
+            bytes.push_back(static_cast<unsigned char>(128 + run));
+            bytes.push_back(static_cast<unsigned char>(y));
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The host decodes common Radiance files itself: every sample must be vigra's, bit for bit, whatever
+// the header's comments and variables.
+TEST(ImageFileTest, RadianceSamplesAreVigrasToTheBit)
+{
+    hosttest::TempFolder folder;
+    const char* headers[] = {
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 256 +X 256\n",
+        "#?RADIANCE\n# by hand\nSOFTWARE=test\nEXPOSURE=4\nGAMMA=2.2\nFORMAT=32-bit_rle_rgbe\n\n-Y 256 +X "
+        "256\n",
+    };
+    for (const char* header : headers) {
+        SCOPED_TRACE(header);
+        const std::string path = folder.path("every.hdr");
+        hosttest::writeAll(path, everyRgbe(header));
+        const ImageFile image = readImageFile(path);
+        ASSERT_EQ(image.format, FileFormat::Hdr);
+        vigra::ImageImportInfo info(path.c_str());
+        vigra::BasicImage<vigra::RGBValue<float>> rgb(info.width(), info.height());
+        vigra::importImage(info, vigra::destImage(rgb));
+        ASSERT_EQ(image.document.width, 256);
+        ASSERT_EQ(image.document.height, 256);
+        int differing = 0;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const float ours = float(image.document.sample(c, x, y));
+                    const float theirs = rgb(x, y)[c];
+                    differing += std::memcmp(&ours, &theirs, sizeof ours) != 0 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(image.document.sample(0, 200, 255), 0.0) << "the file is no all-zero image";
+    }
+}
