@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -228,8 +229,11 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    // fork and exec rather than posix_spawnp, so that the child can ask for SIGTERM when this process
-    // dies: a host that crashes or is killed must not leave the server running.
+    // vfork and exec rather than posix_spawnp, so that the child can ask for SIGTERM when this process
+    // dies: a host that crashes or is killed must not leave the server running. vfork, not fork: the
+    // document is already in memory, and fork would copy its page tables and make every later write to
+    // it fault once. The child shares this memory until execve, so it only makes system calls, with
+    // every signal blocked until its handlers are the default ones.
     const std::string program = findProgram("Xvfb");
     if (program.empty()) {
         ::close(ready[0]);
@@ -237,9 +241,19 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
         throw DisplayError("no X display, and Xvfb is not installed to make one (Debian package xvfb)");
     }
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    sigset_t all;
+    sigset_t old;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t pid = ::vfork();
     if (pid == 0) {
-        // Only async-signal-safe calls from here to exec.
+        // Only system calls from here to exec, touching no memory of the parent's.
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        for (int s = 1; s < NSIG; ++s) {
+            ::sigaction(s, &plain, nullptr);
+        }
+        ::sigprocmask(SIG_SETMASK, &old, nullptr);
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open("/dev/null", O_WRONLY);
         const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -256,6 +270,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
         ::_exit(127);
     }
     const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(ready[1]);
     if (pid < 0) {
         ::close(ready[0]);
