@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/Prefault.h"
+
 namespace nimbrel::host {
 
 namespace {
@@ -23,6 +25,20 @@ std::int64_t reduce(std::int64_t g, std::int32_t rate)
     return scaled >= 0 ? scaled / 65536 : -((-scaled + 65535) / 65536);
 }
 
+template <std::size_t Bytes, std::size_t Step>
+void copyStrided(unsigned char* doc, unsigned char* mem, std::size_t columns, bool toMemory)
+{
+    if (toMemory) {
+        for (std::size_t x = 0; x < columns; ++x) {
+            std::memcpy(mem + x * Step, doc + x * Bytes, Bytes);
+        }
+    } else {
+        for (std::size_t x = 0; x < columns; ++x) {
+            std::memcpy(doc + x * Bytes, mem + x * Step, Bytes);
+        }
+    }
+}
+
 /// Copies `columns` samples of `Bytes` bytes between a dense document row and memory whose samples lie
 /// `step` bytes apart (negative: leftwards); one block copy when the memory's samples are dense too.
 template <std::size_t Bytes>
@@ -36,11 +52,18 @@ void copyRow(unsigned char* doc, unsigned char* mem, std::size_t columns, std::i
         }
         return;
     }
-    for (std::size_t x = 0; x < columns; ++x, doc += Bytes, mem += step) {
-        if (toMemory) {
-            std::memcpy(mem, doc, Bytes);
-        } else {
-            std::memcpy(doc, mem, Bytes);
+    // Interleaved memory (three or four channels side by side) gets loops with a constant step.
+    if (step == std::int64_t(3 * Bytes)) {
+        copyStrided<Bytes, 3 * Bytes>(doc, mem, columns, toMemory);
+    } else if (step == std::int64_t(4 * Bytes)) {
+        copyStrided<Bytes, 4 * Bytes>(doc, mem, columns, toMemory);
+    } else {
+        for (std::size_t x = 0; x < columns; ++x, doc += Bytes, mem += step) {
+            if (toMemory) {
+                std::memcpy(mem, doc, Bytes);
+            } else {
+                std::memcpy(doc, mem, Bytes);
+            }
         }
     }
 }
@@ -97,13 +120,15 @@ void fillRows(const Document& document, const Rect32& rect, int lo, int hi, std:
         };
         if (padRow || runEnd == runStart) {
             fill(0, w);
-            continue;
+        } else {
+            fill(0, runStart);
+            std::memcpy(out, rows[0] + std::size_t(column[std::size_t(runStart)]) * Bytes,
+                        std::size_t(runEnd - runStart) * Bytes);
+            out += std::size_t(runEnd - runStart) * Bytes;
+            fill(runEnd, w);
         }
-        fill(0, runStart);
-        std::memcpy(out, rows[0] + std::size_t(column[std::size_t(runStart)]) * Bytes,
-                    std::size_t(runEnd - runStart) * Bytes);
-        out += std::size_t(runEnd - runStart) * Bytes;
-        fill(runEnd, w);
+        // The row's tail beyond its samples is zero.
+        std::memset(out, 0, std::size_t(buffer.bytes.data() + (y + 1) * buffer.rowBytes - out));
     }
 }
 
@@ -171,14 +196,17 @@ TransferResult transferPixels(Document& document, int plane, const Rect32& rect,
 std::int32_t fillInput(const Document& document, int planes, const Rect32& rect, int lo, int hi,
                        std::int32_t rate, std::int16_t padding, InputBuffer& buffer)
 {
-    buffer.bytes.clear();
+    // The buffer keeps its storage from call to call: every byte of it is written below, so it is
+    // neither emptied nor cleared first.
     buffer.rowBytes = 0;
     buffer.padded = 0;
     const int available = std::min(planes, document.hasAlpha() ? 4 : 3);
     if (lo < 0 || hi < lo || hi >= available || rate <= 0) {
+        buffer.bytes.clear();
         return kHostParameterError;
     }
     if (rect.bottom <= rect.top || rect.right <= rect.left) {
+        buffer.bytes.clear();
         return 0;
     }
     const std::int64_t w = std::int64_t(rect.right) - rect.left;
@@ -188,10 +216,14 @@ std::int32_t fillInput(const Document& document, int planes, const Rect32& rect,
     const std::int64_t packed = w * count * sampleBytes;
     const std::int64_t rowBytes = (packed + 7) / 8 * 8 + 8;
     if (rowBytes > INT32_MAX || h > (std::int64_t(1) << 40) / rowBytes) {
+        buffer.bytes.clear();
         return kHostParameterError;
     }
     buffer.rowBytes = std::int32_t(rowBytes);
-    buffer.bytes.assign(std::size_t(rowBytes * h), 0);
+    if (std::size_t(rowBytes * h) > buffer.bytes.capacity()) {
+        growMappedIn(buffer.bytes, std::size_t(rowBytes * h));
+    }
+    buffer.bytes.resize(std::size_t(rowBytes * h));
 
     // The padding sample in the document's depth.
     unsigned char pad[4] = {0, 0, 0, 0};

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/Prefault.h"
+
 namespace nimbrel::host {
 
 Document::Document(int w, int h, int d, bool withAlpha) : width(w), height(h), depth(d)
@@ -12,10 +14,10 @@ Document::Document(int w, int h, int d, bool withAlpha) : width(w), height(h), d
         throw std::invalid_argument("Document(): width and height must be >= 0 and depth 8, 16 or 32");
     }
     for (std::vector<unsigned char>& p : planes) {
-        p.assign(planeBytes(), 0);
+        assignZeros(p, planeBytes());
     }
     if (withAlpha) {
-        alpha.assign(planeBytes(), 0);
+        assignZeros(alpha, planeBytes());
     }
 }
 

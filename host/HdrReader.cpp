@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/ImageFormats.h"
+#include "host/Prefault.h"
 
 namespace nimbrel::host::formats {
 
@@ -34,6 +35,7 @@ bool readWhole(const std::string& path, std::unique_ptr<unsigned char[]>& bytes,
     if (ok) {
         size = std::size_t(st.st_size);
         bytes.reset(new unsigned char[size]); // every byte is read over: no need to clear them
+        mapIn(bytes.get(), size);
         std::size_t done = 0;
         while (ok && done < size) {
             const ssize_t n = ::read(fd, bytes.get() + done, size - done);

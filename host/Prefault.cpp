@@ -1,0 +1,64 @@
+#include "host/Prefault.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+
+namespace nimbrel::host {
+
+void mapIn(void* data, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t start = (at + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (at + bytes) & ~(kPage - 1);
+    constexpr std::uintptr_t kSlice = std::uintptr_t(16) << 20;
+    if (end <= start + kSlice) {
+        return; // small: not worth threads
+    }
+    const std::uintptr_t slices = (end - start + kSlice - 1) / kSlice;
+    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
+    auto work = [&](unsigned t) {
+        for (std::uintptr_t s = t; s < slices; s += threads) {
+            const std::uintptr_t from = start + s * kSlice;
+            (void)::madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), MADV_POPULATE_WRITE);
+        }
+    };
+    std::vector<std::thread> team;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            team.emplace_back(work, t);
+        }
+    } catch (const std::system_error&) {
+        // fewer threads: the others' slices stay to fault in on use
+    }
+    work(0);
+    for (std::thread& t : team) {
+        t.join();
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void growMappedIn(std::vector<unsigned char>& v, std::size_t n)
+{
+    if (n > v.capacity()) {
+        std::vector<unsigned char>().swap(v);
+        v.reserve(n);
+        mapIn(v.data(), n);
+    }
+}
+
+void assignZeros(std::vector<unsigned char>& v, std::size_t n)
+{
+    growMappedIn(v, n);
+    v.assign(n, 0);
+}
+
+} // namespace nimbrel::host

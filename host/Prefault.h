@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace nimbrel::host {
+
+/// Has the system map in the pages of a large buffer for writing, on several threads at once (one call
+/// per slice of 16 MB rather than one fault per page): a fraction of the time a single thread takes
+/// faulting them in page by page. Only a speed-up: without the system's support (an older kernel) the
+/// pages fault in on first use as usual. Nothing is written.
+void mapIn(void* data, std::size_t bytes);
+
+/// Gives `v` room for `n` bytes, its contents lost: new storage, when it needs more, is mapped in.
+void growMappedIn(std::vector<unsigned char>& v, std::size_t n);
+
+/// Sets `v` to `n` zero bytes, through growMappedIn.
+void assignZeros(std::vector<unsigned char>& v, std::size_t n);
+
+} // namespace nimbrel::host
