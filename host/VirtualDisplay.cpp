@@ -199,6 +199,13 @@ bool VirtualDisplay::displayUsable()
 
 std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
 {
+    std::unique_ptr<VirtualDisplay> self = launch();
+    self->waitReady();
+    return self;
+}
+
+std::unique_ptr<VirtualDisplay> VirtualDisplay::launch()
+{
     std::unique_ptr<VirtualDisplay> self(new VirtualDisplay);
     const std::optional<std::string> tmpSetting = environment("TMPDIR");
     const std::string tmp = tmpSetting && !tmpSetting->empty() ? *tmpSetting : std::string("/tmp");
@@ -277,10 +284,22 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
         throw DisplayError("cannot start Xvfb: " + std::string(std::strerror(forkError)));
     }
     self->pid_ = pid;
+    self->readyPipe_ = ready[0];
+    return self;
+}
 
+void VirtualDisplay::waitReady()
+{
+    if (readyPipe_ < 0) {
+        return;
+    }
+    const int pipe = readyPipe_;
+    readyPipe_ = -1;
+    const std::string authority = folder_ + kFolderFiles[0];
+    const std::string log = folder_ + kFolderFiles[1];
     // The server writes its display number and a newline once it accepts clients.
     std::string number;
-    struct pollfd p = {ready[0], POLLIN, 0};
+    struct pollfd p = {pipe, POLLIN, 0};
     const struct timespec begin = [] {
         struct timespec t;
         ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -303,7 +322,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
             break;
         }
         char buffer[32];
-        const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(pipe, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -318,19 +337,18 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start()
             }
         }
     }
-    ::close(ready[0]);
+    ::close(pipe);
     if (!done || number.empty()) {
         const std::string why = lastLine(log);
-        self->stop();
+        stop();
         throw DisplayError("cannot start a virtual display (Xvfb)" +
                            (why.empty() ? std::string() : ": " + why));
     }
-    self->name_ = ":" + number;
-    self->oldDisplay_ = environment("DISPLAY");
-    self->oldAuthority_ = environment("XAUTHORITY");
-    ::setenv("DISPLAY", self->name_.c_str(), 1);
+    name_ = ":" + number;
+    oldDisplay_ = environment("DISPLAY");
+    oldAuthority_ = environment("XAUTHORITY");
+    ::setenv("DISPLAY", name_.c_str(), 1);
     ::setenv("XAUTHORITY", authority.c_str(), 1);
-    return self;
 }
 
 VirtualDisplay::~VirtualDisplay()
@@ -344,6 +362,10 @@ VirtualDisplay::~VirtualDisplay()
 
 void VirtualDisplay::stop()
 {
+    if (readyPipe_ >= 0) {
+        ::close(readyPipe_);
+        readyPipe_ = -1;
+    }
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         if (!waitExited(pid_, 5000)) {

@@ -18,7 +18,7 @@ public:
 /// A private virtual X server (Debian's Xvfb) for runs without a usable display.
 ///
 /// `start()` runs `Xvfb -displayfd FD -nolisten tcp -noreset -auth FILE -screen 0 1280x1024x24`
-/// (found along PATH, started with fork and exec and an argument vector): the server picks a free display
+/// (found along PATH, started with vfork and exec and an argument vector): the server picks a free display
 /// number itself and reports it on the pipe once it accepts clients. FILE is a fresh authority file with a
 /// random cookie in a private temporary folder. The process's DISPLAY and XAUTHORITY then name the
 /// server; the destructor stops the server, removes the folder and restores both variables. The server
@@ -37,6 +37,14 @@ public:
     /// exits or does not come up within 20 seconds.
     static std::unique_ptr<VirtualDisplay> start();
 
+    /// start() in two halves, so that the server can come up while the program does other work:
+    /// launch() starts it (throwing DisplayError when Xvfb is missing or cannot be started), and
+    /// waitReady() waits for it and points this process at it (throwing DisplayError, the server
+    /// stopped, when it exits or does not come up). A display that is never waited for is only
+    /// stopped by its destructor.
+    static std::unique_ptr<VirtualDisplay> launch();
+    void waitReady();
+
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -49,6 +57,7 @@ private:
     void stop();
 
     pid_t pid_ = -1;
+    int readyPipe_ = -1; ///< the pipe the server reports its display number on, until waitReady()
     std::string folder_;
     int cleanupSlots_[3] = {-1, -1, -1}; // the folder, its authority file and its log
     std::string name_;

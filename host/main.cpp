@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -31,9 +32,9 @@ std::string quoted(const std::string& s)
     return "\"" + s + "\"";
 }
 
-/// Makes sure an X display is there: the user's, or a private Xvfb for a silent run. `remedy` says
-/// what the user can do without one.
-std::unique_ptr<VirtualDisplay> ensureDisplay(bool silent, const char* what, const char* remedy)
+/// Makes sure an X display is there: the user's, or a private Xvfb for a silent run, launched but not
+/// yet waited for (see VirtualDisplay::launch). `remedy` says what the user can do without one.
+std::unique_ptr<VirtualDisplay> launchDisplay(bool silent, const char* what, const char* remedy)
 {
     if (VirtualDisplay::displayUsable()) {
         return nullptr;
@@ -46,7 +47,17 @@ std::unique_ptr<VirtualDisplay> ensureDisplay(bool silent, const char* what, con
         }
         throw DisplayError(std::string("no X display: ") + what + " needs one (" + remedy + ")");
     }
-    return VirtualDisplay::start();
+    return VirtualDisplay::launch();
+}
+
+/// launchDisplay, waited for.
+std::unique_ptr<VirtualDisplay> ensureDisplay(bool silent, const char* what, const char* remedy)
+{
+    std::unique_ptr<VirtualDisplay> display = launchDisplay(silent, what, remedy);
+    if (display) {
+        display->waitReady();
+    }
+    return display;
 }
 
 int about(const CommandLine& line)
@@ -63,13 +74,27 @@ int about(const CommandLine& line)
 
 int render(const CommandLine& line)
 {
+    // The private display's server comes up while the input is read; a problem with the display is
+    // reported only after those of the input and the output, as when it is started after them.
+    std::unique_ptr<VirtualDisplay> display;
+    std::exception_ptr displayProblem;
+    try {
+        display = launchDisplay(line.silent, "the filter's dialog",
+                                "set DISPLAY, or render without the dialog with --silent");
+    } catch (const DisplayError&) {
+        displayProblem = std::current_exception();
+    }
     ImageFile image = readImageFile(line.input, line.maxMemory);
     const std::string note = checkOutput(line.output, image);
     if (!note.empty()) {
         std::fprintf(stderr, "nimbrel-host: %s\n", note.c_str());
     }
-    std::unique_ptr<VirtualDisplay> display = ensureDisplay(
-        line.silent, "the filter's dialog", "set DISPLAY, or render without the dialog with --silent");
+    if (displayProblem) {
+        std::rethrow_exception(displayProblem);
+    }
+    if (display) {
+        display->waitReady();
+    }
     PluginMainProc entry = reinterpret_cast<PluginMainProc>(loadPluginMain(line.plugin));
 
     SessionOptions options;
