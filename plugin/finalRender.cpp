@@ -7,9 +7,11 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -272,6 +274,27 @@ void renderTiles(RenderRun& run, orv::ProgressWindow& window)
     }
 }
 
+/// Stage times of one run on standard error, when NIMBREL_TIMINGS is set: for measuring, never part of
+/// the normal output.
+class StageClock {
+public:
+    StageClock() : on(std::getenv("NIMBREL_TIMINGS") != nullptr), last(std::chrono::steady_clock::now()) {}
+    void lap(const char* stage)
+    {
+        if (!on) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "nimbrel: %-14s %8.3f s\n", stage,
+                     std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+
+private:
+    bool on;
+    std::chrono::steady_clock::time_point last;
+};
+
 } // namespace
 
 int renderTileCount(int width, int height)
@@ -354,13 +377,17 @@ void DoFilter(void* argument)
 {
     std::unique_ptr<nimbrel_plugin> owned;
     try {
+        StageClock clock;
         auto* controller = static_cast<nimbrel_plugin*>(argument);
         if (controller == nullptr) {
             owned = std::make_unique<nimbrel_plugin>();
             owned->init();
+            clock.lap("set-up");
             owned->updatePyramids();
+            clock.lap("document read");
             owned->tonemapNavigator();
             owned->finaliseNavigator();
+            clock.lap("navigator");
             controller = owned.get();
         }
         *gResult = kResultNoError;
@@ -388,7 +415,9 @@ void DoFilter(void* argument)
         window->show();
         window->start();
 
+        clock.lap("progress window");
         renderTiles(run, *window);
+        clock.lap("tiles");
 
         window->finish();
         window.reset();
