@@ -1,5 +1,6 @@
 #include "image/OrvPSImage.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "image/ProfilesPaths.h"
 #include "image/PyramidPreviewImageIterator.h"
@@ -54,19 +56,48 @@ struct LevelAccess {
     float& operator()(int x, int y) const { return level.data(x - firstColumn, y - firstRow); }
 };
 
+/// Whether a level is large enough for a thread team: below this many samples the team costs more
+/// than it saves. The results are the same either way.
+bool worthATeam(int width, int height)
+{
+    constexpr long kTeamSamples = 1L << 16;
+    return long(width) * long(height) >= kTeamSamples;
+}
+
 void computeStatistics(Level& level)
 {
     const LevelAccess f(level);
     const int width = level.levelSize.x + 1;
     const int height = level.levelSize.y + 1;
+    const bool team = worthATeam(width, height);
 
     // Central differences, not halved: differences in single precision, magnitudes and sum in double.
+    // The magnitudes of a block of rows are formed by the team; one thread adds them in row order, so
+    // the sum is the one of a single loop over rows and columns.
     double gradientSum = 0.0;
-    for (int y = 1; y < height - 1; ++y) {
-        for (int x = 1; x < width - 1; ++x) {
-            const float dx = f(x + 1, y) - f(x - 1, y);
-            const float dy = f(x, y + 1) - f(x, y - 1);
-            gradientSum += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+    if (width >= 3 && height >= 3) {
+        constexpr int kBlockRows = 64;
+        const std::size_t interior = std::size_t(width - 2);
+        std::vector<double> terms(interior * std::size_t(std::min(kBlockRows, height - 2)));
+        for (int y0 = 1; y0 < height - 1; y0 += kBlockRows) {
+            const int y1 = std::min(y0 + kBlockRows, height - 1);
+            double* out = terms.data();
+#pragma omp parallel for schedule(static) if (team) default(none) shared(f, out, interior, y0, y1, width)
+            for (int y = y0; y < y1; ++y) {
+                double* row = out + std::size_t(y - y0) * interior;
+                const float* above = &f(0, y - 1);
+                const float* here = &f(0, y);
+                const float* below = &f(0, y + 1);
+                for (int x = 1; x < width - 1; ++x) {
+                    const float dx = here[x + 1] - here[x - 1];
+                    const float dy = below[x] - above[x];
+                    row[x - 1] = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+                }
+            }
+            const std::size_t count = std::size_t(y1 - y0) * interior;
+            for (std::size_t i = 0; i < count; ++i) {
+                gradientSum += out[i];
+            }
         }
     }
     // A level of fewer than three rows or columns has no interior sample: no gradient rather than 0/0.
@@ -90,6 +121,8 @@ void fillOverhang(Level& level, bool wrapAround)
     const int storedWidth = level.data.width();
     const int storedHeight = level.data.height();
     const int firstColumn = level.columnMap(0, 0);
+    // (overhang column, the stored column it repeats)
+    std::vector<std::pair<int, int>> sources;
     for (int k = 0; k < storedWidth; ++k) {
         const int x = level.columnMap(k, 0);
         if (x >= 0 && x < width) {
@@ -101,9 +134,14 @@ void fillOverhang(Level& level, bool wrapAround)
         } else {
             from = x < 0 ? 0 : width - 1;
         }
-        const int fromStored = from - firstColumn;
-        for (int j = 0; j < storedHeight; ++j) {
-            level.data(k, j) = level.data(fromStored, j);
+        sources.emplace_back(k, from - firstColumn);
+    }
+    // Every source column lies inside the level, so no copy reads another's result: rows in any order.
+    const bool team = worthATeam(storedWidth, storedHeight);
+#pragma omp parallel for schedule(static) if (team) default(none) shared(level, sources, storedHeight)
+    for (int j = 0; j < storedHeight; ++j) {
+        for (const std::pair<int, int>& column : sources) {
+            level.data(column.first, j) = level.data(column.second, j);
         }
     }
 }
@@ -265,23 +303,30 @@ void OrvPSImage::nadir(char on)
 
 void OrvPSImage::calculatePyramidLevels(const vigra::Size2D& size)
 {
-    pyramid.clear();
+    // The sizes first, finest to coarsest, so that each level is built in its place once: inserting
+    // levels at the front would copy every finer level's samples again for each coarser one.
+    std::vector<vigra::Size2D> sizes;
     int w = size.x;
     int h = size.y;
     int m = w < h ? w : h;
     for (;;) {
-        const int bx = w < kDocumentMargin ? w : kDocumentMargin;
-        const int by = h < kDocumentMargin ? h : kDocumentMargin;
-        const vigra::Size2D levelSize(w, h);
-        pyramid.insert(pyramid.begin(), Level(levelSize, vigra::Diff2D(0, 0), levelSize, levelSize,
-                                              vigra::Rect2D(-bx, -by, bx, by), vigra::Rect2D(-bx, 0, bx, 0),
-                                              vigra::Diff2D(1, 1), border(), 0.0, 0.0, 0.0));
+        sizes.emplace_back(w, h);
         if (m <= kCoarsestSide) {
             break;
         }
         m = (m + 1) / 2;
         w = (w + 1) / 2;
         h = (h + 1) / 2;
+    }
+    pyramid.clear();
+    pyramid.reserve(sizes.size());
+    for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
+        const vigra::Size2D& levelSize = *it;
+        const int bx = levelSize.x < kDocumentMargin ? levelSize.x : kDocumentMargin;
+        const int by = levelSize.y < kDocumentMargin ? levelSize.y : kDocumentMargin;
+        pyramid.emplace_back(levelSize, vigra::Diff2D(0, 0), levelSize, levelSize,
+                             vigra::Rect2D(-bx, -by, bx, by), vigra::Rect2D(-bx, 0, bx, 0),
+                             vigra::Diff2D(1, 1), border(), 0.0, 0.0, 0.0);
     }
 }
 
@@ -292,7 +337,8 @@ void OrvPSImage::createPyramid()
         computeStatistics(level);
         fillOverhang(level, panoramaFlag != 0);
         if (k > 0) {
-            pyramid[k - 1].interpolate(level, false);
+            const bool team = worthATeam(pyramid[k - 1].data.width(), pyramid[k - 1].data.height());
+            pyramid[k - 1].interpolate(level, false, team);
         }
     }
 }
@@ -406,7 +452,15 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     const PixelMemoryDesc memory{const_cast<T*>(scratch.data()), depth * w, depth, 0, depth};
 
     Level& finest = pyramid.back();
-    finest.data.init(0.0f);
+    {
+        float* samples = finest.data.begin();
+        const std::ptrdiff_t rowLength = finest.data.width();
+        const int rows = finest.data.height();
+#pragma omp parallel for schedule(static) default(none) shared(samples, rowLength, rows)
+        for (int j = 0; j < rows; ++j) {
+            std::fill(samples + j * rowLength, samples + (j + 1) * rowLength, 0.0f);
+        }
+    }
     const LevelAccess f(finest);
     const int width = finest.levelSize.x + 1;
     const int height = finest.levelSize.y + 1;
@@ -424,18 +478,36 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
             throw OrvException("OrvPSImage::populateLogLuminancePyramid(): the host could not read channel " +
                                std::to_string(int(c)));
         }
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const double v = gamma(c, scratch(x, y));
-                if (kFltMin < v && v < minimum) {
-                    minimum = v;
+        // The rows are shared out: each sample's channels are still added in channel order, and the
+        // smallest and largest values merge exactly whatever the order.
+#pragma omp parallel default(none) shared(scratch, f, gamma, minimum, maximum, c, w, h, width, height)
+        {
+            double smallest = minimum;
+            double largest = maximum;
+#pragma omp for schedule(static)
+            for (int y = 0; y < h; ++y) {
+                const T* row = &scratch(0, y);
+                float* samples = y < height ? &f(0, y) : nullptr;
+                for (int x = 0; x < w; ++x) {
+                    const double v = gamma(c, row[x]);
+                    if (kFltMin < v && v < smallest) {
+                        smallest = v;
+                    }
+                    if (largest < v && v < kFltMax) {
+                        largest = v;
+                    }
+                    if (samples != nullptr && x < width) {
+                        samples[x] = static_cast<float>(double(samples[x]) + v);
+                    }
                 }
-                if (maximum < v && v < kFltMax) {
-                    maximum = v;
+            }
+#pragma omp critical(documentRange)
+            {
+                if (smallest < minimum) {
+                    minimum = smallest;
                 }
-                if (x < width && y < height) {
-                    float& sample = f(x, y);
-                    sample = static_cast<float>(double(sample) + v);
+                if (largest > maximum) {
+                    maximum = largest;
                 }
             }
         }
@@ -453,19 +525,26 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
         maximum = floorValue;
     }
 
-    double sum = 0.0;
+    // The logarithms by the team, then their sum in row order by one thread.
+#pragma omp parallel for schedule(static) default(none) shared(f, minimum, maximum, width, height)
     for (int y = 0; y < height; ++y) {
+        float* samples = &f(0, y);
         for (int x = 0; x < width; ++x) {
-            float& sample = f(x, y);
-            double luminance = double(sample) / kChannelCount;
+            double luminance = double(samples[x]) / kChannelCount;
             if (maximum < luminance) {
                 luminance = maximum;
             }
             if (luminance < minimum) {
                 luminance = minimum;
             }
-            sample = static_cast<float>(std::log(luminance) / kLn2);
-            sum += double(sample);
+            samples[x] = static_cast<float>(std::log(luminance) / kLn2);
+        }
+    }
+    double sum = 0.0;
+    for (int y = 0; y < height; ++y) {
+        const float* samples = &f(0, y);
+        for (int x = 0; x < width; ++x) {
+            sum += double(samples[x]);
         }
     }
 

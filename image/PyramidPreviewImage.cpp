@@ -14,6 +14,9 @@ namespace {
 
 using Walk = PPI<int>::IntervalIterator;
 
+// Rows resampled together in the horizontal pass, as parallel lines.
+constexpr int kBand = 8;
+
 /// What one axis of a level stores.
 struct AxisGeometry {
     int marginBefore = 0;
@@ -149,12 +152,13 @@ std::vector<Tap> lineTaps(const int* P, int n, int Ns, const int* Q, int m, int 
     return taps;
 }
 
-/// Applies the taps to `count` parallel lines at once: input sample i of line c is in[i·inStride + c],
-/// output sample j of line c goes to out[j·outStride + c].
-void applyTaps(const std::vector<Tap>& taps, bool zeroOutside, const float* in, std::ptrdiff_t inStride,
-               float* out, std::ptrdiff_t outStride, int count)
+/// Applies taps `begin` to `end` to `count` parallel lines at once: input sample i of line c is
+/// in[i·inStride + c], output sample j of line c goes to out[j·outStride + c]. The loops over the lines
+/// are the inner ones, so they run on vectors.
+void applyTaps(const Tap* taps, std::size_t begin, std::size_t end, bool zeroOutside, const float* in,
+               std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride, int count)
 {
-    for (std::size_t j = 0; j < taps.size(); ++j) {
+    for (std::size_t j = begin; j < end; ++j) {
         const Tap& tap = taps[j];
         float* o = out + std::ptrdiff_t(j) * outStride;
         switch (tap.kind) {
@@ -301,7 +305,8 @@ PyramidPreviewRunIterator PyramidPreviewImage<PixelType>::ppsiUpperLeft()
 }
 
 template <class PixelType>
-void PyramidPreviewImage<PixelType>::interpolate(const PyramidPreviewImage& source, bool zeroOutside)
+void PyramidPreviewImage<PixelType>::interpolate(const PyramidPreviewImage& source, bool zeroOutside,
+                                                 bool team)
 {
     const int sourceWidth = int(source.data.width());
     const int sourceHeight = int(source.data.height());
@@ -322,15 +327,54 @@ void PyramidPreviewImage<PixelType>::interpolate(const PyramidPreviewImage& sour
     // Vertical pass: all source columns at once, row by row, with one set of taps.
     const std::vector<Tap> rowTaps = lineTaps(source.rowMap.data(), sourceHeight, source.levelSize.y + 1,
                                               rowMap.data(), height, levelSize.y + 1);
-    applyTaps(rowTaps, zeroOutside, source.data.data(), sourceWidth, intermediate.data(), sourceWidth,
-              sourceWidth);
+    const float* sourceData = source.data.data();
+    float* middle = intermediate.data();
+#pragma omp parallel for schedule(static) if (team) default(none)                                            \
+    shared(rowTaps, zeroOutside, sourceData, middle, sourceWidth, height)
+    for (int j = 0; j < height; ++j) {
+        applyTaps(rowTaps.data(), std::size_t(j), std::size_t(j) + 1, zeroOutside, sourceData, sourceWidth,
+                  middle, sourceWidth, sourceWidth);
+    }
 
-    // Horizontal pass: every intermediate row onto this level's columns.
+    // Horizontal pass: every intermediate row onto this level's columns. Equal sizes copy the rows;
+    // otherwise a band of rows is turned on its side, so that the taps run over the band's rows as
+    // parallel lines, and turned back.
     const std::vector<Tap> columnTaps = lineTaps(source.columnMap.data(), sourceWidth, source.levelSize.x + 1,
                                                  columnMap.data(), width, levelSize.x + 1);
-    for (int j = 0; j < height; ++j) {
-        applyTaps(columnTaps, zeroOutside, intermediate.data() + std::ptrdiff_t(j) * sourceWidth, 1,
-                  data.begin() + std::ptrdiff_t(j) * width, 1, 1);
+    float* target = data.begin();
+    if (columnTaps.front().kind == Tap::Copy) {
+#pragma omp parallel for schedule(static) if (team) default(none) shared(middle, target, width, height)
+        for (int j = 0; j < height; ++j) {
+            const float* row = middle + std::ptrdiff_t(j) * width;
+            std::copy(row, row + width, target + std::ptrdiff_t(j) * width);
+        }
+        return;
+    }
+    const int bands = (height + kBand - 1) / kBand;
+#pragma omp parallel if (team) default(none)                                                                 \
+    shared(columnTaps, zeroOutside, middle, target, sourceWidth, width, height, bands)
+    {
+        std::vector<float> across(std::size_t(sourceWidth) * kBand);
+        std::vector<float> result(std::size_t(width) * kBand);
+#pragma omp for schedule(static)
+        for (int band = 0; band < bands; ++band) {
+            const int j0 = band * kBand;
+            const int n = height - j0 < kBand ? height - j0 : kBand;
+            for (int r = 0; r < n; ++r) {
+                const float* row = middle + std::ptrdiff_t(j0 + r) * sourceWidth;
+                for (int i = 0; i < sourceWidth; ++i) {
+                    across[std::size_t(i) * std::size_t(n) + std::size_t(r)] = row[i];
+                }
+            }
+            applyTaps(columnTaps.data(), 0, columnTaps.size(), zeroOutside, across.data(), n, result.data(),
+                      n, n);
+            for (int r = 0; r < n; ++r) {
+                float* row = target + std::ptrdiff_t(j0 + r) * width;
+                for (int i = 0; i < width; ++i) {
+                    row[i] = result[std::size_t(i) * std::size_t(n) + std::size_t(r)];
+                }
+            }
+        }
     }
 }
 

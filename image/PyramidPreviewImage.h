@@ -140,8 +140,11 @@ public:
     /// Precondition: both levels are built for the same view (the levels of one pyramid, or the levels
     /// of the document pyramid). Throws OrvException when an axis of equal level sizes stores a
     /// different number of samples in the two levels, which only levels of different views do.
-    /// Reentrant: the intermediate buffer is local.
-    void interpolate(const PyramidPreviewImage& source, bool zeroOutside);
+    /// @param team  split the rows over an OpenMP thread team (a large level outside any parallel
+    ///        region); the result is the same either way
+    ///
+    /// Reentrant: the intermediate buffers are local.
+    void interpolate(const PyramidPreviewImage& source, bool zeroOutside, bool team = false);
 };
 
 extern template class PyramidPreviewImage<float>;
