@@ -1,6 +1,7 @@
 #include "image/PyramidPreviewImageIterator.h"
 
-#include <vigra/copyimage.hxx>
+#include <algorithm>
+#include <utility>
 
 #include "image/utilities/OrvException.h"
 
@@ -24,11 +25,16 @@ void sparseCopy(PyramidPreviewImage<float>& target, const PyramidPreviewImage<fl
         throw OrvException("orv::sparseCopy(): target positions outside the source level");
     }
 
-    using SourceIterator = vigra::BasicImage<float>::const_traverser;
-    const PyramidPreviewImageIterator<SourceIterator> upperLeft(
-        source.data.upperLeft(), target.left<int>(-left), target.top<int>(-top));
-    const PyramidPreviewImageIterator<SourceIterator> lowerRight = upperLeft + vigra::Diff2D(width, height);
-    vigra::copyImage(vigra::srcIterRange(upperLeft, lowerRight), vigra::destImage(target.data));
+    // Each run of stored target columns holds consecutive level columns, so it is one contiguous piece
+    // of the source row: copied row by row, run by run.
+    for (int j = 0; j < height; ++j) {
+        const float* from = &source.data(0, target.rowMap(0, j) - top);
+        float* to = &target.data(0, j);
+        for (const std::pair<int, int>& run : target.columnRuns) {
+            const float* start = from + (target.columnMap(run.first, 0) - left);
+            std::copy(start, start + (run.second - run.first), to + run.first);
+        }
+    }
 }
 
 } // namespace orv

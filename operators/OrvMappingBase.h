@@ -233,6 +233,7 @@ void OrvMappingBase::finaliseImage(vigra::triple<SrcIterator, SrcIterator, SrcAc
     if (!curve) {
         throwNoCurveHistogram();
     }
+    const orv::ColourCurve prepared(*curve);
     SrcIterator sy = src.first;
     LumIterator ly = lum.first;
     DestIterator dy = dest.first;
@@ -244,7 +245,7 @@ void OrvMappingBase::finaliseImage(vigra::triple<SrcIterator, SrcIterator, SrcAc
         for (int x = 0; x < w; ++x, ++sx.x, ++lx.x, ++dx.x()) {
             const vigra::RGBValue<float> rgb = src.third(sx);
             const float v = lum.third(lx);
-            dest.second.set(orv::encodeRGBE(orv::colourPixel(v, rgb, s, *curve)), dx);
+            dest.second.set(orv::encodeRGBE(orv::colourPixel(v, rgb, s, prepared)), dx);
         }
     }
 }

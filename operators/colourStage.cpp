@@ -40,17 +40,17 @@ std::uint8_t mantissaByte(float c, float f)
     return static_cast<std::uint8_t>(static_cast<int>(p + 0.5));
 }
 
-} // namespace
-
-vigra::RGBValue<float> colourPixel(float v, const vigra::RGBValue<float>& rgb, double s, const TH1D& curve)
+/// Step 1 and 2 for one cell value t.
+float outputLuminance(double t)
 {
-    const int bin = curve.FindBin(double(v), 0, 0);
-    const double t = curve.GetArray()[bin];
     const float y = static_cast<float>(t);
-
     const double twoToY = std::pow(2.0, double(y));
-    const float luminanceOut = static_cast<float>((twoToY - kLuminanceFloor) / kLuminanceSpan * kScale);
+    return static_cast<float>((twoToY - kLuminanceFloor) / kLuminanceSpan * kScale);
+}
 
+/// Steps 3 to 5, from the output luminance.
+vigra::RGBValue<float> colourFromLuminance(float luminanceOut, const vigra::RGBValue<float>& rgb, double s)
+{
     const double r = double(rgb.red());
     const double g = double(rgb.green());
     const double b = double(rgb.blue());
@@ -72,6 +72,36 @@ vigra::RGBValue<float> colourPixel(float v, const vigra::RGBValue<float>& rgb, d
         }
     }
     return out;
+}
+
+} // namespace
+
+vigra::RGBValue<float> colourPixel(float v, const vigra::RGBValue<float>& rgb, double s, const TH1D& curve)
+{
+    const int bin = curve.FindBin(double(v), 0, 0);
+    return colourFromLuminance(outputLuminance(curve.GetArray()[bin]), rgb, s);
+}
+
+ColourCurve::ColourCurve(const TH1D& curve) : curve(&curve)
+{
+    // FindBin gives 0 (below the axis) to nbins + 1 (at or above its end).
+    const int count = curve.GetXaxis()->GetNbins() + 2;
+    cells.resize(std::size_t(count));
+    const double* t = curve.GetArray();
+    for (int bin = 0; bin < count; ++bin) {
+        cells[std::size_t(bin)] = outputLuminance(t[bin]);
+    }
+}
+
+float ColourCurve::luminance(float v) const
+{
+    return cells[std::size_t(curve->GetXaxis()->FindBin(double(v)))];
+}
+
+vigra::RGBValue<float> colourPixel(float v, const vigra::RGBValue<float>& rgb, double s,
+                                   const ColourCurve& curve)
+{
+    return colourFromLuminance(curve.luminance(v), rgb, s);
 }
 
 RGBEValue encodeRGBE(const vigra::RGBValue<float>& rgb)

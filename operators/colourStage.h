@@ -1,6 +1,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include <vigra/rgbvalue.hxx>
 #include <vigra/utilities.hxx>
@@ -35,6 +36,25 @@ constexpr double kRGBEBlackThreshold = 1e-32;
 /// table.
 vigra::RGBValue<float> colourPixel(float v, const vigra::RGBValue<float>& rgb, double s, const TH1D& curve);
 
+/// Steps 1 and 2 of colourPixel() for every cell of a tone curve, done once: the output luminance Y of
+/// each cell, computed from the cell exactly as for a pixel that falls in it. Reads curve when built;
+/// the curve must outlive it and not change while it is used. Read-only afterwards: safe on any number
+/// of threads.
+class ColourCurve {
+public:
+    explicit ColourCurve(const TH1D& curve);
+    /// Y of the cell FindBin(v).
+    float luminance(float v) const;
+
+private:
+    const TH1D* curve;
+    std::vector<float> cells;
+};
+
+/// colourPixel() through a prepared curve: the same result.
+vigra::RGBValue<float> colourPixel(float v, const vigra::RGBValue<float>& rgb, double s,
+                                   const ColourCurve& curve);
+
 /// The RGBE encoding of one colour-stage pixel (shared exponent, rounded and clamped mantissas):
 /// 1. m = the largest channel, compared in float. A NaN channel takes no part in the comparison;
 ///    a pixel with no channel that is a number has no m.
@@ -62,6 +82,7 @@ void colourStage(vigra::triple<SrcIterator, SrcIterator, SrcAccessor> src,
 {
     const int w = src.second.x - src.first.x;
     const int h = src.second.y - src.first.y;
+    const ColourCurve prepared(curve);
     SrcIterator sy = src.first;
     LumIterator ly = lum.first;
     DestIterator dy = dest.first;
@@ -72,7 +93,7 @@ void colourStage(vigra::triple<SrcIterator, SrcIterator, SrcAccessor> src,
         for (int x = 0; x < w; ++x, ++sx.x, ++lx.x, ++dx.x) {
             const vigra::RGBValue<float> rgb = src.third(sx);
             const float v = lum.second(lx);
-            dest.second.set(colourPixel(v, rgb, s, curve), dx);
+            dest.second.set(colourPixel(v, rgb, s, prepared), dx);
         }
     }
 }

@@ -99,11 +99,6 @@ TH1::TH1(const char* name, const char* title, Int_t nbinsx, Double_t xlow, Doubl
     fNcells = fXaxis.GetNbins() + 2;
 }
 
-Int_t TH1::FindBin(Double_t x, Double_t, Double_t) const
-{
-    return fXaxis.FindBin(x);
-}
-
 Double_t TH1::Integral(Int_t b1, Int_t b2, Option_t*) const
 {
     const Int_t nbins = GetNbinsX();
@@ -248,17 +243,6 @@ void TH1::Paint(Option_t* option)
 TH1D::TH1D(const char* name, const char* title, Int_t nbinsx, Double_t xlow, Double_t xup)
     : TH1(name, title, nbinsx, xlow, xup), fArray(static_cast<std::size_t>(fNcells), 0.0)
 {}
-
-Double_t TH1D::GetBinContent(Int_t bin) const
-{
-    if (bin < 0) {
-        bin = 0;
-    }
-    if (bin >= fNcells) {
-        bin = fNcells - 1;
-    }
-    return fArray[static_cast<std::size_t>(bin)];
-}
 
 void TH1D::SetBinContent(Int_t bin, Double_t content)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 #include <vector>
 
 #include "TAttFill.h"
@@ -29,7 +30,11 @@ public:
     const char* ClassName() const override { return "TH1"; }
 
     /// The x bin of x (TAxis::FindBin); y and z are not used.
-    virtual Int_t FindBin(Double_t x, Double_t y = 0, Double_t z = 0) const;
+    /// Inline, as the axis's: it runs once per pixel in the operators' lookups.
+    virtual Int_t FindBin(Double_t x, Double_t /*y*/ = 0, Double_t /*z*/ = 0) const
+    {
+        return fXaxis.FindBin(x);
+    }
     TAxis* GetXaxis() { return &fXaxis; }
     const TAxis* GetXaxis() const { return &fXaxis; }
     TAxis* GetYaxis() { return &fYaxis; }
@@ -102,7 +107,8 @@ protected:
 };
 
 /// A histogram with double cells, which the program reads directly through GetArray.
-class TH1D : public TH1 {
+/// Final, so that calls through a TH1D are direct and the per-pixel lookups inline.
+class TH1D final : public TH1 {
 public:
     /// nbinsx below 1 becomes 1; all cells 0; line, fill and marker attributes from gStyle's
     /// histogram values. xlow ≥ xup is kept as a degenerate axis (see TAxis::Set).
@@ -110,7 +116,16 @@ public:
 
     const char* ClassName() const override { return "TH1D"; }
 
-    Double_t GetBinContent(Int_t bin) const override;
+    Double_t GetBinContent(Int_t bin) const override
+    {
+        if (bin < 0) {
+            bin = 0;
+        }
+        if (bin >= fNcells) {
+            bin = fNcells - 1;
+        }
+        return fArray[static_cast<std::size_t>(bin)];
+    }
     void SetBinContent(Int_t bin, Double_t content) override;
     void AddBinContent(Int_t bin) override;
     void AddBinContent(Int_t bin, Double_t w) override;
