@@ -21,7 +21,8 @@ void mapIn(void* data, std::size_t bytes)
         return; // small: not worth threads
     }
     const std::uintptr_t slices = (end - start + kSlice - 1) / kSlice;
-    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
+    // Beyond a few threads they only wait for each other in the system's page allocator.
+    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
     auto work = [&](unsigned t) {
         for (std::uintptr_t s = t; s < slices; s += threads) {
             const std::uintptr_t from = start + s * kSlice;

@@ -5,7 +5,7 @@
 
 namespace nimbrel::host {
 
-/// Has the system map in the pages of a large buffer for writing, on several threads at once (one call
+/// Has the system map in the pages of a large buffer for writing, on a few threads at once (one call
 /// per slice of 16 MB rather than one fault per page): a fraction of the time a single thread takes
 /// faulting them in page by page. Only a speed-up: without the system's support (an older kernel) the
 /// pages fault in on first use as usual. Nothing is written.

@@ -161,13 +161,14 @@ std::string findProgram(const std::string& name)
 
 bool waitExited(pid_t pid, int milliseconds)
 {
-    for (int waited = 0; waited <= milliseconds; waited += 10) {
+    // A server told to stop is usually gone within a millisecond or two: look again every millisecond.
+    for (int waited = 0; waited <= milliseconds; ++waited) {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid || (r < 0 && errno == ECHILD)) {
             return true;
         }
-        const struct timespec tick = {0, 10 * 1000 * 1000};
+        const struct timespec tick = {0, 1000 * 1000};
         ::nanosleep(&tick, nullptr);
     }
     return false;
