@@ -54,6 +54,35 @@ std::string sampleTypeName(int bits, int format)
     }
 }
 
+/// One row of place() for `Step` samples per pixel: bands first..first + count − 1 of `columns` pixels
+/// from `row` to the document from sample `index` on.
+template <class T, int Step>
+void placeRow(ImageFile& image, const unsigned char* row, std::size_t index, std::size_t columns, int first,
+              int count)
+{
+    Document& doc = image.document;
+    for (int b = 0; b < count; ++b) {
+        const int band = first + b;
+        unsigned char* out = doc.plane(band) + index * sizeof(T);
+        const unsigned char* in = row + std::size_t(b) * sizeof(T);
+        if constexpr (Step == 1 && sizeof(T) != 2) {
+            std::memcpy(out, in, columns * sizeof(T));
+        } else {
+            for (std::size_t c = 0; c < columns; ++c) {
+                T v;
+                std::memcpy(&v, in + c * Step * sizeof(T), sizeof v);
+                if constexpr (sizeof(T) == 2) {
+                    if (band == 3) {
+                        image.fileAlpha16[index + c] = v;
+                    }
+                    v = fileToHost16(v);
+                }
+                std::memcpy(out + c * sizeof(T), &v, sizeof v);
+            }
+        }
+    }
+}
+
 /// Copies `rows` × `columns` samples of a strip or tile into the document, from `samples` laid out with
 /// `stride` samples per row and `step` samples per pixel. `first` is the first band in the buffer, and
 /// `bands` how many it holds per pixel (all of them contiguous, one when separate).
@@ -63,6 +92,22 @@ void place(ImageFile& image, const unsigned char* samples, long long x0, long lo
 {
     Document& doc = image.document;
     const std::size_t w = std::size_t(doc.width);
+    // The usual layouts, one plane or all of them, go row by row through loops of a fixed step.
+    const int planes = doc.hasAlpha() ? 4 : 3;
+    if ((bands == 1 && first < planes) || (first == 0 && (bands == 3 || bands == 4) && bands <= planes)) {
+        for (long long r = 0; r < rows; ++r) {
+            const std::size_t index = std::size_t(y0 + r) * w + std::size_t(x0);
+            const unsigned char* row = samples + std::size_t(r) * stride * sizeof(T);
+            if (bands == 1) {
+                placeRow<T, 1>(image, row, index, std::size_t(columns), first, 1);
+            } else if (bands == 3) {
+                placeRow<T, 3>(image, row, index, std::size_t(columns), 0, 3);
+            } else {
+                placeRow<T, 4>(image, row, index, std::size_t(columns), 0, 4);
+            }
+        }
+        return;
+    }
     for (long long r = 0; r < rows; ++r) {
         for (long long c = 0; c < columns; ++c) {
             const std::size_t index = (std::size_t(y0 + r)) * w + std::size_t(x0 + c);
