@@ -53,6 +53,8 @@ const ReadCase kReads[] = {
     {"column step larger than the sample, 32-bit", 32, {1, 1, 3, 4}, 3 * 96 + 32, 96, 64},
     {"rectangle clipped at the right and bottom", 8, {1, 3, 5, 8}, 5 * 8, 0, 0},
     {"rectangle starting above and left of the document", 16, {-1, -2, 2, 2}, 4 * 16, 0, 8},
+    {"four channels interleaved, clipped at the left, 8-bit", 8, {0, -1, 3, 4}, 5 * 32, 32, 8},
+    {"right to left (a negative column step), 32-bit", 32, {0, 0, 2, 5}, 5 * 32, -32, 4 * 32},
 };
 
 TEST(ChannelPortsTest, ReadHonoursTheMemoryDescription)
@@ -190,11 +192,24 @@ const InputCase kInputs[] = {
 
 TEST(AdvanceStateTest, FillsSubsampledPaddedPlanesAtTheAdvertisedStride)
 {
+    // One buffer for every case, its storage kept from the case before: a fill must not depend on what
+    // the buffer held (the rows' tails beyond their samples are zero).
+    InputBuffer reused;
+    reused.bytes.assign(4096, kSentinel);
     for (const InputCase& c : kInputs) {
         SCOPED_TRACE(c.what);
         const Document doc = hosttest::patterned(7, 3, c.depth, true);
         InputBuffer b;
         ASSERT_EQ(fillInput(doc, 4, c.rect, c.lo, c.hi, c.rate, c.padding, b), 0);
+        ASSERT_EQ(fillInput(doc, 4, c.rect, c.lo, c.hi, c.rate, c.padding, reused), 0);
+        EXPECT_EQ(reused.bytes, b.bytes);
+        EXPECT_EQ(reused.padded, b.padded);
+        for (int y = 0; y < c.rect.bottom - c.rect.top; ++y) {
+            const int packed = (c.rect.right - c.rect.left) * (c.hi - c.lo + 1) * c.depth / 8;
+            for (int i = packed; i < b.rowBytes; ++i) {
+                ASSERT_EQ(b.bytes[std::size_t(y * b.rowBytes + i)], 0) << "row " << y << " byte " << i;
+            }
+        }
         const int w = c.rect.right - c.rect.left;
         const int h = c.rect.bottom - c.rect.top;
         const int n = c.hi - c.lo + 1;

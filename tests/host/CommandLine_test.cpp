@@ -1,10 +1,15 @@
 #include "host/CommandLine.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
 
+using nimbrel::host::parseCommandLine;
 using nimbrel::host::parseMemorySize;
+using nimbrel::host::TiffCompression;
+using nimbrel::host::UsageError;
 
 TEST(CommandLineTest, MemorySizesReadAsBinaryUnitsAndNonsenseIsNoSize)
 {
@@ -33,6 +38,28 @@ TEST(CommandLineTest, MemorySizesReadAsBinaryUnitsAndNonsenseIsNoSize)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseMemorySize(c.text), c.bytes);
     }
+}
+
+TEST(CommandLineTest, TiffCompressionIsNoneUnlessChosenAndOnlyKnownOnesAreTaken)
+{
+    const char* plain[] = {"in.exr", "out.tif"};
+    EXPECT_EQ(parseCommandLine(2, plain).tiffCompression, TiffCompression::None);
+    const struct {
+        std::vector<const char*> words;
+        TiffCompression chosen;
+    } cases[] = {
+        {{"--tiff-compression", "lzw", "in.exr", "out.tif"}, TiffCompression::Lzw},
+        {{"in.exr", "--tiff-compression=deflate", "out.tif"}, TiffCompression::Deflate},
+        {{"--tiff-compression=lzw", "--tiff-compression", "none", "in.exr", "out.tif"},
+         TiffCompression::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseCommandLine(int(c.words.size()), c.words.data()).tiffCompression, c.chosen);
+    }
+    const char* unknown[] = {"--tiff-compression", "jpeg", "in.exr", "out.tif"};
+    EXPECT_THROW(parseCommandLine(4, unknown), UsageError);
+    const char* missing[] = {"in.exr", "out.tif", "--tiff-compression"};
+    EXPECT_THROW(parseCommandLine(3, missing), UsageError);
 }
 
 } // namespace
