@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -201,11 +202,18 @@ bool readHdr(const std::string& path, ImageFile& image, std::uint64_t memoryLimi
     const long threads =
         std::clamp<long>(long(std::thread::hardware_concurrency()), 1, std::max(1L, height / 16));
     std::vector<std::thread> team;
-    for (long t = 1; t < threads; ++t) {
-        team.emplace_back(decodeRows, bytes.get(), std::cref(starts), height * t / threads,
-                          height * (t + 1) / threads, std::ref(image.document), scale);
+    team.reserve(std::size_t(threads));
+    long started = 1; // the shares of threads 1..started-1 are theirs; this thread decodes the rest
+    try {
+        for (; started < threads; ++started) {
+            team.emplace_back(decodeRows, bytes.get(), std::cref(starts), height * started / threads,
+                              height * (started + 1) / threads, std::ref(image.document), scale);
+        }
+    } catch (const std::system_error&) {
+        // no more threads to be had
     }
     decodeRows(bytes.get(), starts, 0, height / threads, image.document, scale);
+    decodeRows(bytes.get(), starts, height * started / threads, height, image.document, scale);
     for (std::thread& t : team) {
         t.join();
     }
