@@ -31,11 +31,12 @@ void mapIn(void* data, std::size_t bytes)
     };
     std::vector<std::thread> team;
     try {
+        team.reserve(threads);
         for (unsigned t = 1; t < threads; ++t) {
             team.emplace_back(work, t);
         }
-    } catch (const std::system_error&) {
-        // fewer threads: the others' slices stay to fault in on use
+    } catch (const std::exception&) {
+        // fewer threads (or none to be had): the others' slices stay to fault in on use
     }
     work(0);
     for (std::thread& t : team) {
