@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,7 +77,7 @@ void computeStatistics(Level& level)
     // the sum is the one of a single loop over rows and columns.
     double gradientSum = 0.0;
     if (width >= 3 && height >= 3) {
-        constexpr int kBlockRows = 64;
+        constexpr int kBlockRows = 512;
         const std::size_t interior = std::size_t(width - 2);
         std::vector<double> terms(interior * std::size_t(std::min(kBlockRows, height - 2)));
         for (int y0 = 1; y0 < height - 1; y0 += kBlockRows) {
@@ -447,9 +448,16 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     }
     const int w = bounds.right - bounds.left;
     const int h = bounds.bottom - bounds.top;
-    vigra::BasicImage<T> scratch(w, h, T(0));
-    // vigra gives the buffer only as const; the scratch image itself is ours to write.
-    const PixelMemoryDesc memory{const_cast<T*>(scratch.data()), depth * w, depth, 0, depth};
+    // One channel at a time, cleared by the team: its pages are first touched in parallel.
+    const std::size_t rowLength = std::size_t(w > 0 ? w : 0);
+    const std::unique_ptr<T[]> scratch(new T[rowLength * std::size_t(h > 0 ? h : 0)]);
+    T* scratchData = scratch.get();
+#pragma omp parallel for schedule(static) default(none) shared(scratchData, rowLength, h)
+    for (int y = 0; y < h; ++y) {
+        std::fill(scratchData + std::size_t(y) * rowLength, scratchData + std::size_t(y + 1) * rowLength,
+                  T(0));
+    }
+    const PixelMemoryDesc memory{scratchData, depth * w, depth, 0, depth};
 
     Level& finest = pyramid.back();
     {
@@ -480,13 +488,14 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
         }
         // The rows are shared out: each sample's channels are still added in channel order, and the
         // smallest and largest values merge exactly whatever the order.
-#pragma omp parallel default(none) shared(scratch, f, gamma, minimum, maximum, c, w, h, width, height)
+#pragma omp parallel default(none)                                                                           \
+    shared(scratchData, rowLength, f, gamma, minimum, maximum, c, w, h, width, height)
         {
             double smallest = minimum;
             double largest = maximum;
 #pragma omp for schedule(static)
             for (int y = 0; y < h; ++y) {
-                const T* row = &scratch(0, y);
+                const T* row = scratchData + std::size_t(y) * rowLength;
                 float* samples = y < height ? &f(0, y) : nullptr;
                 for (int x = 0; x < w; ++x) {
                     const double v = gamma(c, row[x]);

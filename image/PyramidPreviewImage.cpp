@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,13 +323,15 @@ void PyramidPreviewImage<PixelType>::interpolate(const PyramidPreviewImage& sour
     }
 
     // The intermediate level has the source's stored columns and this level's stored rows.
-    std::vector<float> intermediate(std::size_t(sourceWidth) * std::size_t(height));
+    // Every sample is written by the vertical pass: left uninitialised, so that its pages are first
+    // touched by the team.
+    const std::unique_ptr<float[]> intermediate(new float[std::size_t(sourceWidth) * std::size_t(height)]);
 
     // Vertical pass: all source columns at once, row by row, with one set of taps.
     const std::vector<Tap> rowTaps = lineTaps(source.rowMap.data(), sourceHeight, source.levelSize.y + 1,
                                               rowMap.data(), height, levelSize.y + 1);
     const float* sourceData = source.data.data();
-    float* middle = intermediate.data();
+    float* middle = intermediate.get();
 #pragma omp parallel for schedule(static) if (team) default(none)                                            \
     shared(rowTaps, zeroOutside, sourceData, middle, sourceWidth, height)
     for (int j = 0; j < height; ++j) {
