@@ -80,15 +80,16 @@ void fillRows(const Document& document, const Rect32& rect, int lo, int hi, std:
     const bool empty = document.width == 0 || document.height == 0;
     // Every row reads the same document columns: each grid column's (clamped) document column, or -1
     // where it takes the padding sample.
-    std::vector<std::int64_t> column(static_cast<std::size_t>(w));
+    std::vector<std::int32_t> column(static_cast<std::size_t>(w)); // a document column is an int
     std::int64_t outsideColumns = 0;
     for (std::int64_t x = 0; x < w; ++x) {
         const std::int64_t dx = reduce(rect.left + x, rate);
         const bool outside = dx < 0 || dx >= document.width;
         outsideColumns += outside ? 1 : 0;
-        column[std::size_t(x)] = outside && (constantPad || empty)
-                                     ? -1
-                                     : std::clamp<std::int64_t>(dx, 0, std::max(document.width - 1, 0));
+        column[std::size_t(x)] =
+            outside && (constantPad || empty)
+                ? -1
+                : std::int32_t(std::clamp<std::int64_t>(dx, 0, std::max(document.width - 1, 0)));
     }
     // At full rate a single plane's columns inside the document are one run of the row: copied whole.
     std::int64_t runStart = 0;
