@@ -83,7 +83,7 @@ void computeStatistics(Level& level)
         for (int y0 = 1; y0 < height - 1; y0 += kBlockRows) {
             const int y1 = std::min(y0 + kBlockRows, height - 1);
             double* out = terms.data();
-#pragma omp parallel for schedule(static) if (team) default(none) shared(f, out, interior, y0, y1, width)
+#pragma omp parallel for schedule(dynamic, 8) if (team) default(none) shared(f, out, interior, y0, y1, width)
             for (int y = y0; y < y1; ++y) {
                 double* row = out + std::size_t(y - y0) * interior;
                 const float* above = &f(0, y - 1);
@@ -139,7 +139,7 @@ void fillOverhang(Level& level, bool wrapAround)
     }
     // Every source column lies inside the level, so no copy reads another's result: rows in any order.
     const bool team = worthATeam(storedWidth, storedHeight);
-#pragma omp parallel for schedule(static) if (team) default(none) shared(level, sources, storedHeight)
+#pragma omp parallel for schedule(dynamic, 8) if (team) default(none) shared(level, sources, storedHeight)
     for (int j = 0; j < storedHeight; ++j) {
         for (const std::pair<int, int>& column : sources) {
             level.data(column.first, j) = level.data(column.second, j);
@@ -452,7 +452,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     const std::size_t rowLength = std::size_t(w > 0 ? w : 0);
     const std::unique_ptr<T[]> scratch(new T[rowLength * std::size_t(h > 0 ? h : 0)]);
     T* scratchData = scratch.get();
-#pragma omp parallel for schedule(static) default(none) shared(scratchData, rowLength, h)
+#pragma omp parallel for schedule(dynamic, 8) default(none) shared(scratchData, rowLength, h)
     for (int y = 0; y < h; ++y) {
         std::fill(scratchData + std::size_t(y) * rowLength, scratchData + std::size_t(y + 1) * rowLength,
                   T(0));
@@ -464,7 +464,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
         float* samples = finest.data.begin();
         const std::ptrdiff_t rowLength = finest.data.width();
         const int rows = finest.data.height();
-#pragma omp parallel for schedule(static) default(none) shared(samples, rowLength, rows)
+#pragma omp parallel for schedule(dynamic, 8) default(none) shared(samples, rowLength, rows)
         for (int j = 0; j < rows; ++j) {
             std::fill(samples + j * rowLength, samples + (j + 1) * rowLength, 0.0f);
         }
@@ -493,7 +493,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
         {
             double smallest = minimum;
             double largest = maximum;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 8)
             for (int y = 0; y < h; ++y) {
                 const T* row = scratchData + std::size_t(y) * rowLength;
                 float* samples = y < height ? &f(0, y) : nullptr;
@@ -535,7 +535,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     }
 
     // The logarithms by the team, then their sum in row order by one thread.
-#pragma omp parallel for schedule(static) default(none) shared(f, minimum, maximum, width, height)
+#pragma omp parallel for schedule(dynamic, 8) default(none) shared(f, minimum, maximum, width, height)
     for (int y = 0; y < height; ++y) {
         float* samples = &f(0, y);
         for (int x = 0; x < width; ++x) {

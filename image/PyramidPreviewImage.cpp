@@ -332,7 +332,7 @@ void PyramidPreviewImage<PixelType>::interpolate(const PyramidPreviewImage& sour
                                               rowMap.data(), height, levelSize.y + 1);
     const float* sourceData = source.data.data();
     float* middle = intermediate.get();
-#pragma omp parallel for schedule(static) if (team) default(none)                                            \
+#pragma omp parallel for schedule(dynamic, 8) if (team) default(none)                                        \
     shared(rowTaps, zeroOutside, sourceData, middle, sourceWidth, height)
     for (int j = 0; j < height; ++j) {
         applyTaps(rowTaps.data(), std::size_t(j), std::size_t(j) + 1, zeroOutside, sourceData, sourceWidth,
@@ -346,7 +346,7 @@ void PyramidPreviewImage<PixelType>::interpolate(const PyramidPreviewImage& sour
                                                  columnMap.data(), width, levelSize.x + 1);
     float* target = data.begin();
     if (columnTaps.front().kind == Tap::Copy) {
-#pragma omp parallel for schedule(static) if (team) default(none) shared(middle, target, width, height)
+#pragma omp parallel for schedule(dynamic, 8) if (team) default(none) shared(middle, target, width, height)
         for (int j = 0; j < height; ++j) {
             const float* row = middle + std::ptrdiff_t(j) * width;
             std::copy(row, row + width, target + std::ptrdiff_t(j) * width);
@@ -359,7 +359,7 @@ void PyramidPreviewImage<PixelType>::interpolate(const PyramidPreviewImage& sour
     {
         std::vector<float> across(std::size_t(sourceWidth) * kBand);
         std::vector<float> result(std::size_t(width) * kBand);
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1)
         for (int band = 0; band < bands; ++band) {
             const int j0 = band * kBand;
             const int n = height - j0 < kBand ? height - j0 : kBand;
