@@ -230,8 +230,13 @@ void renderRow(RenderRun& run, int y, orv::ProgressWindow* pumpWindow)
                 requestStop(run);
             }
         }
-#pragma omp atomic
-        ++run.counter;
+        int counted;
+#pragma omp atomic capture
+        counted = ++run.counter;
+        if (counted == run.tiles) {
+            // Member 0 may be waiting for toolkit events: the last tile ends its wait at once.
+            Fl::awake();
+        }
         if (pumpWindow != nullptr && !stopRequested(run) && pumpToolkit(*pumpWindow, run, 0.0)) {
             cancelRun(*pumpWindow, run);
         }
