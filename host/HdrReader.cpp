@@ -1,4 +1,4 @@
-// Radiance HDR files of the common form read straight into the planes: the whole file in one read,
+// Radiance HDR files of the common form read straight into the planes: the whole file read at once,
 // the run-length scanlines located in one pass and decoded on every processor. Anything else (an
 // unusual header, flat or damaged scanlines) is left to vigra's reader and its checks.
 
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +19,29 @@
 #include <vector>
 
 #include "host/ImageFormats.h"
-#include "host/Prefault.h"
 
 namespace nimbrel::host::formats {
 
 namespace {
 
-/// The file's bytes, read whole; false when it cannot be.
+/// Reads [from, to) of the file at `fd` into `bytes` + from; false when it ends before `to`.
+bool readRange(int fd, unsigned char* bytes, std::size_t from, std::size_t to)
+{
+    while (from < to) {
+        const ssize_t n = ::pread(fd, bytes + from, to - from, off_t(from));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        from += std::size_t(n);
+    }
+    return true;
+}
+
+/// The file's bytes, read whole (in slices on a few threads: copying from the system's cache is
+/// faster so); false when it cannot be.
 bool readWhole(const std::string& path, std::unique_ptr<unsigned char[]>& bytes, std::size_t& size)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -36,16 +53,31 @@ bool readWhole(const std::string& path, std::unique_ptr<unsigned char[]>& bytes,
     if (ok) {
         size = std::size_t(st.st_size);
         bytes.reset(new unsigned char[size]); // every byte is read over: no need to clear them
-        mapIn(bytes.get(), size);
-        std::size_t done = 0;
-        while (ok && done < size) {
-            const ssize_t n = ::read(fd, bytes.get() + done, size - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
+        constexpr std::size_t kSlices = 4;
+        std::atomic<bool> whole{true};
+        auto slice = [&](std::size_t k) {
+            if (!readRange(fd, bytes.get(), size * k / kSlices, size * (k + 1) / kSlices)) {
+                whole = false;
             }
-            ok = n > 0;
-            done += ok ? std::size_t(n) : 0;
+        };
+        std::vector<std::thread> team;
+        team.reserve(kSlices);
+        std::size_t started = 1;
+        try {
+            for (; started < kSlices; ++started) {
+                team.emplace_back(slice, started);
+            }
+        } catch (const std::system_error&) {
+            // the slices without a thread are read here
         }
+        slice(0);
+        for (std::size_t k = started; k < kSlices; ++k) {
+            slice(k);
+        }
+        for (std::thread& t : team) {
+            t.join();
+        }
+        ok = whole;
     }
     ::close(fd);
     return ok;
