@@ -4,9 +4,12 @@
 #include <errno.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "host/ImageFormats.h"
@@ -86,13 +89,37 @@ void writeStrips(TIFF* tif, const ImageFile& image, bool withAlpha, std::size_t 
     const Document& doc = image.document;
     const std::size_t bands = withAlpha ? 4 : 3;
     const std::size_t h = std::size_t(doc.height);
-    std::vector<T> strip(rowsPerStrip * std::size_t(doc.width) * bands);
-    for (std::size_t y = 0, s = 0; y < h; y += rowsPerStrip, ++s) {
-        const std::size_t rows = std::min(rowsPerStrip, h - y);
-        interleave<T>(image, withAlpha, y, rows, strip.data());
+    const std::size_t stripSamples = rowsPerStrip * std::size_t(doc.width) * bands;
+    // Two strips' buffers: the next strip is interleaved on a thread of its own while this one is
+    // written (or here, when no thread can be had).
+    std::vector<T> strips[2] = {std::vector<T>(stripSamples),
+                                std::vector<T>(h > rowsPerStrip ? stripSamples : 0)};
+    auto fill = [&](std::size_t s) {
+        const std::size_t y = s * rowsPerStrip;
+        interleave<T>(image, withAlpha, y, std::min(rowsPerStrip, h - y), strips[s % 2].data());
+    };
+    const std::size_t count = (h + rowsPerStrip - 1) / rowsPerStrip;
+    fill(0);
+    for (std::size_t s = 0; s < count; ++s) {
+        std::thread next;
+        if (s + 1 < count) {
+            try {
+                next = std::thread(fill, s + 1);
+            } catch (const std::system_error&) {
+                fill(s + 1);
+            }
+        }
+        const std::size_t rows = std::min(rowsPerStrip, h - s * rowsPerStrip);
         const tmsize_t bytes = tmsize_t(rows * std::size_t(doc.width) * bands * sizeof(T));
         errno = 0;
-        if (TIFFWriteEncodedStrip(tif, std::uint32_t(s), strip.data(), bytes) != bytes) {
+        const bool written =
+            TIFFWriteEncodedStrip(tif, std::uint32_t(s), strips[s % 2].data(), bytes) == bytes;
+        const int error = errno;
+        if (next.joinable()) {
+            next.join();
+        }
+        if (!written) {
+            errno = error;
             failTiff();
         }
     }
