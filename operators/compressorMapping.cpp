@@ -31,6 +31,39 @@ CompressorLevel unitLevel(const CompressorLevel& level)
     return unit;
 }
 
+/// Whether `level` stores every level row and a single run of columns holding every level column.
+bool storesWholeLevel(const CompressorLevel& level)
+{
+    const int width = level.levelSize.x + 1;
+    const int height = level.levelSize.y + 1;
+    if (level.rowRuns.size() != 1 || level.columnRuns.size() != 1 || level.data.height() != height ||
+        level.rowMap(0, 0) != 0) {
+        return false;
+    }
+    return level.columnMap(0, 0) <= 0 && level.columnMap(level.data.width() - 1, 0) >= width - 1;
+}
+
+/// `level` (which stores the whole level) as a window over the whole view stores it, reaching the whole
+/// overhang; the overhang columns are filled from the level's columns by wrap-around.
+CompressorLevel wrappedLevel(const CompressorLevel& level)
+{
+    const vigra::Size2D view(level.viewSize.x + 1, level.viewSize.y + 1);
+    const vigra::Size2D size(level.levelSize.x + 1, level.levelSize.y + 1);
+    CompressorLevel whole(view, vigra::Diff2D(0, 0), view, size, level.margin, level.overhang,
+                          level.halfWidth, level.borderCondition, level.zenithMean, level.nadirMean,
+                          level.meanGradient);
+    const int width = size.x;
+    const int first = level.columnMap(0, 0);
+    for (int j = 0; j < whole.data.height(); ++j) {
+        const int row = whole.rowMap(0, j);
+        for (int k = 0; k < whole.data.width(); ++k) {
+            const int column = ((whole.columnMap(k, 0) % width) + width) % width;
+            whole.data(k, j) = level.data(column - first, row);
+        }
+    }
+    return whole;
+}
+
 } // namespace
 
 double compressorLevelSample(const TH1D& samples, unsigned k)
@@ -156,9 +189,31 @@ void compressorBuildF(CompressorPyramid& F, const CompressorPyramid& pyramid, co
     }
 }
 
+CompressorPyramid compressorWrappedLevels(const CompressorPyramid& pyramid, std::vector<bool>& around)
+{
+    CompressorPyramid wrapped(pyramid);
+    around.assign(wrapped.size(), false);
+    for (std::size_t k = 0; k < wrapped.size(); ++k) {
+        const CompressorLevel& level = pyramid[k];
+        const bool wraps = level.overhang.left() < 0 || level.overhang.right() > 0;
+        if (!wraps || level.borderCondition != BorderNone) {
+            continue;
+        }
+        const bool read = k + 1 == pyramid.size() || level.levelSize == level.viewSize;
+        if (!read && storesWholeLevel(level)) {
+            CompressorLevel whole = wrappedLevel(level);
+            if (whole.data.width() != level.data.width()) {
+                wrapped[k] = std::move(whole);
+            }
+        }
+        around[k] = fmgrbgsGoesAround(wrapped[k]);
+    }
+    return wrapped;
+}
+
 void compressorSolve(CompressorPyramid& U, const CompressorPyramid& pyramid, double compression,
                      const std::vector<double>& contrastFactors, const TH1D* intensity,
-                     const std::vector<unsigned>& sweeps, int vcycles)
+                     const std::vector<unsigned>& sweeps, int vcycles, const std::vector<bool>& around)
 {
     CompressorPyramid F;
     {
@@ -167,7 +222,7 @@ void compressorSolve(CompressorPyramid& U, const CompressorPyramid& pyramid, dou
         compressorBuildF(F, pyramid, phi, contrastFactors, intensity);
     }
     U.clear();
-    gdhdrcSolvePoisson(F, U, kCascadicMultigrid, sweeps, vcycles);
+    gdhdrcSolvePoisson(F, U, kCascadicMultigrid, sweeps, vcycles, around);
 }
 
 void compressorWriteView(vigra::BasicImage<float>& out, CompressorPyramid& U)

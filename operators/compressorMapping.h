@@ -69,12 +69,27 @@ void compressorBuildPhi(CompressorPyramid& phi, const CompressorPyramid& pyramid
 void compressorBuildF(CompressorPyramid& F, const CompressorPyramid& pyramid, const CompressorPyramid& phi,
                       const std::vector<double>& contrastFactors, const TH1D* intensity);
 
+/// The levels on which a pyramid of a 360-degree panorama without poles is solved, and in `around` per
+/// level whether its relaxation goes around (`fmgrbgsGoesAround`, relaxed by `fmgrbgsRelaxAround`).
+///
+/// Every relaxation edge is otherwise a Neumann edge, and without a pole nothing but a level's stored
+/// extent fixes its solution: a level stored over the whole width plus wrapped columns solves a strip
+/// holding parts of the image twice, whose solution does not close on itself (the left and right edges
+/// end on different values), and windows whose margins reach different numbers of wrapped columns each
+/// settle on another solution; the finer levels inherit the difference as a step at the wrap and at every
+/// window border. So each level that stores every row and every level column (except the finest level
+/// and a level at the view's resolution, which the output reads) is stored over its whole wrapped
+/// overhang, its samples taken from its own columns by wrap-around, as the whole-image pass stores it,
+/// and every level stored so goes around. Levels without overhang (no panorama) or with pole bits are
+/// left as they are and do not go around.
+CompressorPyramid compressorWrappedLevels(const CompressorPyramid& pyramid, std::vector<bool>& around);
+
 /// Φ, F and the cascadic Poisson solve (method 2, `sweeps`, `vcycles`) of `pyramid`: U receives one
 /// solved level per pyramid level, coarsest first (replacing its levels). Reads the process-wide pole
-/// list (see `gdhdrcSolvePoisson`).
+/// list (see `gdhdrcSolvePoisson`). `around` is passed on to the solve.
 void compressorSolve(CompressorPyramid& U, const CompressorPyramid& pyramid, double compression,
                      const std::vector<double>& contrastFactors, const TH1D* intensity,
-                     const std::vector<unsigned>& sweeps, int vcycles);
+                     const std::vector<unsigned>& sweeps, int vcycles, const std::vector<bool>& around = {});
 
 /// Resamples the finest level of `U` onto the first level (from the coarsest) whose `levelSize` equals
 /// its `viewSize` and copies that level's window (its stored samples without `marginUsed`) into `out`,

@@ -587,6 +587,13 @@ bool compressorMappingUI::solve(orv::CompressorPyramid& U, const orv::Compressor
     if (pyramid.empty()) {
         return false;
     }
+    if (wrapsWithoutPoles) {
+        std::vector<bool> around;
+        const orv::CompressorPyramid wrapped = orv::compressorWrappedLevels(pyramid, around);
+        orv::compressorSolve(U, wrapped, compression(), contrastFactors, intensityHistogram.get(), sweeps,
+                             vcycles(), around);
+        return true;
+    }
     orv::compressorSolve(U, pyramid, compression(), contrastFactors, intensityHistogram.get(), sweeps,
                          vcycles());
     return true;
@@ -611,6 +618,10 @@ void compressorMappingUI::tonemapImage(vigra::BasicImage<float>& out,
     updateContrastVector();
     updateContrastIntensityHistogram();
     updateSmoothingVector();
+    // The recording switch is on exactly when the document has a pole.
+    const orv::CompressorLevel* finest = pyramid.empty() ? nullptr : &pyramid.back();
+    wrapsWithoutPoles = finest != nullptr && !orv::fmgrbgs_calculate_poles_ &&
+                        (finest->overhang.left() < 0 || finest->overhang.right() > 0);
     // The post-processing block is fitted on the whole finest solution level, before the window is cut
     // out of it.
     orv::CompressorPyramid U;

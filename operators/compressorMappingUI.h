@@ -247,4 +247,8 @@ private:
     /// The owner's delete runs TObject's own operator delete, as every chart-layer object is freed.
     std::unique_ptr<TH1D> intensityHistogram;
     double dynamicRangeValue = 0.0;
+    /// Set by every update pass: its pyramid wraps around (a 360-degree panorama) and the document has
+    /// neither zenith nor nadir, so whole levels are solved over the whole-image pass's extent and around
+    /// (`orv::compressorWrappedLevels`).
+    bool wrapsWithoutPoles = false;
 };

@@ -250,8 +250,63 @@ void fmgrbgsRelax(PyramidPreviewImage<float>& U, const PyramidPreviewImage<float
     }
 }
 
+bool fmgrbgsGoesAround(const PyramidPreviewImage<float>& level)
+{
+    const int width = level.levelSize.x + 1;
+    const int height = level.levelSize.y + 1;
+    if (level.rowRuns.size() != 1 || level.columnRuns.size() != 1 || level.data.height() != height ||
+        height < 2 || width < 3 || level.data.width() == 0 || level.rowMap(0, 0) != 0 ||
+        level.borderCondition != BorderNone) {
+        return false;
+    }
+    return level.columnMap(0, 0) < 0 && level.columnMap(level.data.width() - 1, 0) >= width;
+}
+
+void fmgrbgsRelaxAround(PyramidPreviewImage<float>& U, const PyramidPreviewImage<float>& F)
+{
+    detail::requireSamples(U);
+    detail::requireSamples(F);
+    vigra_precondition(detail::sameRunStructure(U, F),
+                       "orv::fmgrbgsRelaxAround(): U and F differ in run structure.\n");
+    if (!fmgrbgsGoesAround(U)) {
+        fmgrbgsRelax(U, F, 0, 0);
+        return;
+    }
+    const int width = U.levelSize.x + 1;
+    const int rows = U.data.height();
+    const int first = U.columnMap(0, 0); // stored index 0 holds this level column (negative)
+    const int stored = U.data.width();
+    for (int y = 0; y < rows; ++y) {
+        float* row = &U.data(-first, y);
+        const float* frow = &F.data(-first, y);
+        const float* above = y > 0 ? &U.data(-first, y - 1) : nullptr;
+        const float* below = y + 1 < rows ? &U.data(-first, y + 1) : nullptr;
+        for (int x = 0; x < width; ++x) {
+            const float right = row[x + 1 < width ? x + 1 : 0];
+            const float left = row[x > 0 ? x - 1 : width - 1];
+            if (above == nullptr) {
+                row[x] = (((right + below[x]) + left) - frow[x]) * kThird;
+            } else if (below == nullptr) {
+                row[x] = (((right + left) + above[x]) - frow[x]) * kThird;
+            } else {
+                row[x] = ((((right + below[x]) + left) + above[x]) - frow[x]) * 0.25f;
+            }
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        float* row = &U.data(0, y);
+        for (int k = 0; k < stored; ++k) {
+            const int column = first + k;
+            if (column < 0 || column >= width) {
+                row[k] = row[(((column % width) + width) % width) - first];
+            }
+        }
+    }
+}
+
 void fmgrbgs(std::vector<PyramidPreviewImage<float>>& U, const std::vector<PyramidPreviewImage<float>>& F,
-             unsigned first, unsigned last, unsigned /*vcycles*/, const std::vector<unsigned>& sweeps)
+             unsigned first, unsigned last, unsigned /*vcycles*/, const std::vector<unsigned>& sweeps,
+             const std::vector<bool>& around)
 {
     if (!cascadeRange(U.size(), F.size(), first, last)) {
         return;
@@ -261,8 +316,13 @@ void fmgrbgs(std::vector<PyramidPreviewImage<float>>& U, const std::vector<Pyram
             U[l].interpolate(U[l - 1], false);
         }
         const unsigned count = l < sweeps.size() ? sweeps[l] : 0u;
+        const bool ring = l < around.size() && around[l];
         for (unsigned s = 0; s < count; ++s) {
-            fmgrbgsRelax(U[l], F[l], l, s);
+            if (ring) {
+                fmgrbgsRelaxAround(U[l], F[l]);
+            } else {
+                fmgrbgsRelax(U[l], F[l], l, s);
+            }
         }
     }
 }

@@ -35,8 +35,27 @@ extern bool fmgrbgs_calculate_poles_;
 /// is above `last`, and a level without an entry in `sweeps` gets 0 sweeps.
 /// Preconditions: U[l] and F[l] have one run structure. Throws vigra::PreconditionViolation for levels
 /// without stored samples. Thread contract as `fmgrbgsRelax`.
+///
+/// A level l with `around`[l] set is relaxed with `fmgrbgsRelaxAround` instead (a 360-degree panorama's
+/// whole level); an empty `around` relaxes every level with `fmgrbgsRelax`.
 void fmgrbgs(std::vector<PyramidPreviewImage<float>>& U, const std::vector<PyramidPreviewImage<float>>& F,
-             unsigned first, unsigned last, unsigned vcycles, const std::vector<unsigned>& sweeps);
+             unsigned first, unsigned last, unsigned vcycles, const std::vector<unsigned>& sweeps,
+             const std::vector<bool>& around = {});
+
+/// Whether `level` can be relaxed around: it stores every level row and one run of columns that holds
+/// every level column and at least one wrapped column beyond each side, has no pole bits, and is at
+/// least 3 columns wide and 2 rows high.
+bool fmgrbgsGoesAround(const PyramidPreviewImage<float>& level);
+
+/// One in-place Gauss-Seidel sweep of a level that goes around (`fmgrbgsGoesAround`; any other level gets
+/// `fmgrbgsRelax(U, F, 0, 0)`): the level columns 0 to width − 1 form a ring, column 0 being the right
+/// neighbour of the last column and the last column the left neighbour of column 0, so every sample has
+/// its left and right neighbour and the level's solution closes on itself. Rows from the top, each from
+/// column 0 to the last column, single precision: top and bottom rows (right, below or above, left) ×
+/// 0.33333334f, middle rows (right, below, left, above) × 0.25. Afterwards each stored column beyond the
+/// level takes the value of the level column it wraps to. Thread contract as `fmgrbgsRelax` with the switch
+/// clear.
+void fmgrbgsRelaxAround(PyramidPreviewImage<float>& U, const PyramidPreviewImage<float>& F);
 
 /// One in-place Gauss-Seidel sweep of U against F (level `level`, sweep `sweep`) of Σ(present neighbours)
 /// + pole − k·u = f, rectangle by rectangle, each from the top row down and every row left to right.

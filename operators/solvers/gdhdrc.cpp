@@ -194,7 +194,7 @@ void gdhdrcBuildF(const PyramidPreviewImage<float>& H, const PyramidPreviewImage
 
 void gdhdrcSolvePoisson(const std::vector<PyramidPreviewImage<float>>& F,
                         std::vector<PyramidPreviewImage<float>>& U, int method,
-                        const std::vector<unsigned>& sweeps, int vcycles)
+                        const std::vector<unsigned>& sweeps, int vcycles, const std::vector<bool>& around)
 {
     // Method 2, the cascadic multigrid solver, is the only method.
     if (F.empty() || method != 2) {
@@ -209,7 +209,7 @@ void gdhdrcSolvePoisson(const std::vector<PyramidPreviewImage<float>>& F,
         vigra::BasicImage<float>& data = U.back().data;
         std::fill(data.begin(), data.end(), 0.0f);
     }
-    fmgrbgs(U, F, 0, unsigned(F.size() - 1), static_cast<unsigned>(vcycles), sweeps);
+    fmgrbgs(U, F, 0, unsigned(F.size() - 1), static_cast<unsigned>(vcycles), sweeps, around);
 }
 
 } // namespace orv

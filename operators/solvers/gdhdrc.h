@@ -43,9 +43,10 @@ void gdhdrcBuildF(const PyramidPreviewImage<float>& H, const PyramidPreviewImage
 /// throws vigra::PreconditionViolation. Missing sweep counts relax that level 0 times.
 ///
 /// Reads the process-wide pole list (and writes it while the recording switch is set: host thread only,
-/// see `fmgrbgs_poles_`); otherwise reentrant on worker threads.
+/// see `fmgrbgs_poles_`); otherwise reentrant on worker threads. `around` is passed on to `fmgrbgs`.
 void gdhdrcSolvePoisson(const std::vector<PyramidPreviewImage<float>>& F,
                         std::vector<PyramidPreviewImage<float>>& U, int method,
-                        const std::vector<unsigned>& sweeps, int vcycles);
+                        const std::vector<unsigned>& sweeps, int vcycles,
+                        const std::vector<bool>& around = {});
 
 } // namespace orv

@@ -400,6 +400,65 @@ TEST(CompressorView, EmptyOutputRaisesTheImageLibrarysViolation)
     EXPECT_EQ(kept(1, 1), 4.0f);
 }
 
+/// A window level of a 360-degree panorama: a view `view` samples wide (3 rows) on a level `size` × 3,
+/// window columns `offset` to `offset` + `extent` − 1, two walk steps of margin, two wrapped columns allowed
+/// on each side.
+CompressorLevel panoramaLevel(int view, int size, int offset, int extent,
+                              orv::BorderCondition border = orv::BorderNone)
+{
+    return CompressorLevel(vigra::Size2D(view, 3), vigra::Diff2D(offset, 0), vigra::Size2D(extent, 3),
+                           vigra::Size2D(size, 3), vigra::Rect2D(-2, -1, 2, 1), vigra::Rect2D(-2, 0, 2, 0),
+                           vigra::Diff2D(1, 1), border, 0.0, 0.0, 0.5);
+}
+
+// Faults: a window's whole coarse level left on its own extent (so it solves another strip than the
+// whole-image pass), wrapped columns filled from the wrong column, the finest level or a level without
+// overhang or with a pole changed, levels that go around not marked.
+TEST(CompressorPanorama, WholeLevelsOfAWindowAreStoredAsTheWholeViewStoresThem)
+{
+    const auto value = [](int x, int y) { return float((((x % 8) + 8) % 8) * 10 + y); };
+    CompressorPyramid window{panoramaLevel(40, 8, 5, 30), panoramaLevel(40, 40, 5, 30)};
+    fill(window[0], value);
+    fill(window[1], [](int x, int y) { return float(x + y); });
+    ASSERT_EQ(window[0].columnMap(0, 0), -2);
+    ASSERT_EQ(window[0].columnMap(window[0].data.width() - 1, 0), 8); // one wrapped column short
+    const CompressorPyramid whole{panoramaLevel(40, 8, 0, 40), panoramaLevel(40, 40, 0, 40)};
+
+    std::vector<bool> around;
+    const CompressorPyramid wrapped = orv::compressorWrappedLevels(window, around);
+    ASSERT_EQ(wrapped.size(), 2u);
+    EXPECT_EQ(around, (std::vector<bool>{true, false}));
+    // Level 0 now has the whole view's stored columns and geometry, its samples wrapped.
+    ASSERT_EQ(wrapped[0].data.width(), whole[0].data.width());
+    ASSERT_EQ(wrapped[0].data.height(), whole[0].data.height());
+    EXPECT_FALSE(wrapped[0].levelSize == wrapped[0].viewSize);
+    for (int j = 0; j < wrapped[0].data.height(); ++j) {
+        for (int k = 0; k < wrapped[0].data.width(); ++k) {
+            ASSERT_EQ(wrapped[0].columnMap(k, 0), whole[0].columnMap(k, 0));
+            EXPECT_EQ(wrapped[0].data(k, j), value(wrapped[0].columnMap(k, 0), wrapped[0].rowMap(0, j)))
+                << k << ", " << j;
+        }
+    }
+    // The finest level (the one the output reads) is left as it is.
+    ASSERT_EQ(wrapped[1].data.width(), window[1].data.width());
+    EXPECT_TRUE(std::equal(wrapped[1].data.begin(), wrapped[1].data.end(), window[1].data.begin()));
+
+    // A level with a pole, or a document without the panorama's overhang, is never changed.
+    CompressorPyramid withPole{panoramaLevel(40, 8, 5, 30, orv::BorderZenith), window[1]};
+    fill(withPole[0], value);
+    const CompressorPyramid poleResult = orv::compressorWrappedLevels(withPole, around);
+    EXPECT_EQ(poleResult[0].data.width(), withPole[0].data.width());
+    EXPECT_EQ(around, (std::vector<bool>{false, false}));
+    CompressorPyramid flat{CompressorLevel(vigra::Size2D(40, 3), vigra::Diff2D(5, 0), vigra::Size2D(30, 3),
+                                           vigra::Size2D(8, 3), vigra::Rect2D(-2, -1, 2, 1),
+                                           vigra::Rect2D(0, 0, 0, 0), vigra::Diff2D(1, 1), orv::BorderNone,
+                                           0.0, 0.0, 0.5),
+                           window[1]};
+    const CompressorPyramid flatResult = orv::compressorWrappedLevels(flat, around);
+    EXPECT_EQ(flatResult[0].data.width(), flat[0].data.width());
+    EXPECT_EQ(around, (std::vector<bool>{false, false}));
+}
+
 TEST(CompressorConcurrency, PlainPassesOnSeveralThreadsMatchOneThreadBitForBit)
 {
     // Fault: shared scratch state or a table written during a plain pass. Every thread tone-maps its

@@ -230,17 +230,19 @@ TEST_F(RenderSeams, APanoramaWithPolesJoinsItsLeftAndRightEdges)
     }
 }
 
-// Known fault, left to the Compressor: with "360 Panorama" alone (no pole) the tiles of a panorama
-// more than one tile wide do not agree. The wrap shows a step (ratio 1.59 at 600 x 300, 2.76 at
-// 1280 x 640), and so do the column borders between tiles, counted alone (1.59 and 1.15; with the rows'
-// borders the measure below gives 1.03 at 1280 x 640); without the option the same scene's column
-// borders measure 0.99. Run with --gtest_also_run_disabled_tests.
-TEST_F(RenderSeams, DISABLED_APanoramaWithoutPolesJoinsItsLeftAndRightEdges)
+// Faults: a panorama without poles solved on strips that do not close on themselves (its edges end on
+// different values, a step at the wrap), or on coarse levels whose extent depends on the tile (a step at
+// every tile border). Measured before the mend on 600 x 300 and 1280 x 640: wrap 1.59 and 2.76, column
+// borders 1.59 and 1.15 (with the rows' borders the measure below gave 1.03 at 1280 x 640); after it wrap
+// 0.99 to 1.00 and tile borders 1.00, as without the option (column borders 0.99).
+TEST_F(RenderSeams, APanoramaWithoutPolesJoinsItsLeftAndRightEdges)
 {
-    const nimbrel::host::Document scene = panoramaScene(1280);
-    const PanoramaJoin join = measureJoin(scene, "\"360 Pano\": 1, \"Zenith\": 0, \"Nadir\": 0");
-    EXPECT_LE(join.wrap, 1.3);
-    EXPECT_LE(join.borders, 1.10);
+    for (int width : {600, kSanitized ? 640 : 1280}) {
+        const nimbrel::host::Document scene = panoramaScene(width);
+        const PanoramaJoin join = measureJoin(scene, "\"360 Pano\": 1, \"Zenith\": 0, \"Nadir\": 0");
+        EXPECT_LE(join.wrap, 1.3) << width;
+        EXPECT_LE(join.borders, 1.10) << width;
+    }
 }
 
 } // namespace

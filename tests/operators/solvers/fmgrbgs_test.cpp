@@ -1,5 +1,6 @@
 #include "operators/solvers/fmgrbgs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -453,6 +454,120 @@ TEST_F(FmgrbgsTest, VcycleOnASolvedPair)
     }
     expectSameSamples(single[0], expected[0]);
     expectSameSamples(single[1], expected[1]);
+}
+
+/// A level of a 360-degree panorama stored as the whole view stores it: `w` × `h` positions plus two
+/// wrapped columns on each side (level columns −2 to w + 1).
+Level wrappedLevel(int w, int h, orv::BorderCondition border = orv::BorderNone)
+{
+    return Level(vigra::Size2D(w, h), vigra::Diff2D(0, 0), vigra::Size2D(w, h), vigra::Size2D(w, h),
+                 vigra::Rect2D(-2, -1, 2, 1), vigra::Rect2D(-2, 0, 2, 0), vigra::Diff2D(1, 1), border, 0.0,
+                 0.0, 0.0);
+}
+
+// Faults: the ring's ends relaxed as Neumann edges (the solution does not close on itself), the wrapped
+// columns left stale, a sample's left and right neighbours taken from the wrong end. U* = cos(2πx / w) in
+// every row is periodic and F its discrete Laplacian, so relaxing from 0 reaches U* up to a constant;
+// without the ring the same relaxation ends far from it.
+TEST_F(FmgrbgsTest, RelaxingAroundSolvesThePeriodicEquation)
+{
+    const int w = 8;
+    const int h = 3;
+    const double pi = 3.14159265358979323846;
+    auto exact = [&](int x) { return std::cos(2.0 * pi * (((x % w) + w) % w) / w); };
+    Level F = wrappedLevel(w, h);
+    ASSERT_EQ(F.columnMap(0, 0), -2);
+    ASSERT_EQ(F.columnMap(F.data.width() - 1, 0), w + 1);
+    ASSERT_TRUE(orv::fmgrbgsGoesAround(F));
+    fillByPosition(F, [&](int x, int) { return float(exact(x + 1) + exact(x - 1) - 2.0 * exact(x)); });
+    Level around = F;
+    Level neumann = F;
+    std::fill(around.data.begin(), around.data.end(), 0.0f);
+    std::fill(neumann.data.begin(), neumann.data.end(), 0.0f);
+    for (int s = 0; s < 400; ++s) {
+        orv::fmgrbgsRelaxAround(around, F);
+        orv::fmgrbgsRelax(neumann, F, 0, 0);
+    }
+    double neumannError = 0.0;
+    for (int j = 0; j < h; ++j) {
+        const double offset = double(around.data(2, j)) - exact(0);
+        const double neumannOffset = double(neumann.data(2, j)) - exact(0);
+        for (int k = 0; k < around.data.width(); ++k) {
+            const int x = around.columnMap(k, 0);
+            EXPECT_NEAR(double(around.data(k, j)) - offset, exact(x), 1e-4) << x << ", " << j;
+            const int wrapped = ((x % w) + w) % w;
+            EXPECT_EQ(around.data(k, j), around.data(wrapped + 2, j)) << x << ", " << j;
+            neumannError =
+                std::max(neumannError, std::abs(double(neumann.data(k, j)) - neumannOffset - exact(x)));
+        }
+    }
+    EXPECT_GT(neumannError, 0.1);
+}
+
+// Only whole levels of a panorama without poles go around; every other level is relaxed as before.
+TEST_F(FmgrbgsTest, OnlyWholeWrappedLevelsWithoutPolesGoAround)
+{
+    struct Case {
+        const char* what;
+        Level level;
+        bool around;
+    };
+    const Case cases[] = {
+        {"whole level with wrapped columns", wrappedLevel(8, 3), true},
+        {"with a zenith", wrappedLevel(8, 3, orv::BorderZenith), false},
+        {"with a nadir", wrappedLevel(8, 3, orv::BorderNadir), false},
+        {"no wrapped columns", denseLevel(8, 3), false},
+        {"column runs with gaps", gappedLevel(true, false, 3), false},
+        {"two columns", wrappedLevel(2, 3), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orv::fmgrbgsGoesAround(c.level), c.around) << c.what;
+    }
+    // A level that does not go around is relaxed as by fmgrbgsRelax.
+    Level F = denseLevel(6, 4);
+    fillByPosition(F, [](int x, int y) { return float(x * 0.25 - y * 0.5); });
+    Level a = F;
+    Level b = F;
+    fillByPosition(a, [](int x, int y) { return float(x + y); });
+    b.data = a.data;
+    orv::fmgrbgsRelaxAround(a, F);
+    orv::fmgrbgsRelax(b, F, 0, 0);
+    expectSameSamples(a, b);
+}
+
+// The cascade relaxes the levels marked in `around` around and the others with their Neumann edges.
+TEST_F(FmgrbgsTest, CascadeRelaxesTheMarkedLevelsAround)
+{
+    std::vector<Level> F{wrappedLevel(8, 3), wrappedLevel(16, 6)};
+    fillByPosition(F[0], [](int x, int) { return float(((x % 8) + 8) % 8 == 3 ? 1.0 : -1.0 / 7.0); });
+    fillByPosition(F[1], [](int x, int y) { return float(((x % 16) + 16) % 16 == 5 && y == 2 ? 1.0 : 0.0); });
+    auto zeroed = [&]() {
+        std::vector<Level> U = F;
+        for (Level& l : U) {
+            std::fill(l.data.begin(), l.data.end(), 0.0f);
+        }
+        return U;
+    };
+    const std::vector<unsigned> sweeps{3, 2};
+    std::vector<Level> U = zeroed();
+    orv::fmgrbgs(U, F, 0, 1, 1, sweeps, {true, false});
+    std::vector<Level> expected = zeroed();
+    for (unsigned s = 0; s < 3; ++s) {
+        orv::fmgrbgsRelaxAround(expected[0], F[0]);
+    }
+    expected[1].interpolate(expected[0], false);
+    for (unsigned s = 0; s < 2; ++s) {
+        orv::fmgrbgsRelax(expected[1], F[1], 1, s);
+    }
+    expectSameSamples(U[0], expected[0]);
+    expectSameSamples(U[1], expected[1]);
+    // Without marks the cascade is the plain one.
+    std::vector<Level> plain = zeroed();
+    orv::fmgrbgs(plain, F, 0, 1, 1, sweeps);
+    std::vector<Level> unmarked = zeroed();
+    orv::fmgrbgs(unmarked, F, 0, 1, 1, sweeps, {false, false});
+    expectSameSamples(plain[0], unmarked[0]);
+    expectSameSamples(plain[1], unmarked[1]);
 }
 
 TEST_F(FmgrbgsTest, EmptyAndMismatchedLevelsThrow)
