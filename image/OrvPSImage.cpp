@@ -57,11 +57,12 @@ struct LevelAccess {
     float& operator()(int x, int y) const { return level.data(x - firstColumn, y - firstRow); }
 };
 
-/// Whether a level is large enough for a thread team: below this many samples the team costs more
-/// than it saves. The results are the same either way.
+/// Whether a level is large enough for a thread team. Each parallel region costs a few milliseconds
+/// when other programs keep processors busy (a descheduled member holds up the region's end), so only
+/// the finest levels get one. The results are the same either way.
 bool worthATeam(int width, int height)
 {
-    constexpr long kTeamSamples = 1L << 16;
+    constexpr long kTeamSamples = 1L << 22;
     return long(width) * long(height) >= kTeamSamples;
 }
 
@@ -137,9 +138,8 @@ void fillOverhang(Level& level, bool wrapAround)
         }
         sources.emplace_back(k, from - firstColumn);
     }
-    // Every source column lies inside the level, so no copy reads another's result: rows in any order.
-    const bool team = worthATeam(storedWidth, storedHeight);
-#pragma omp parallel for schedule(dynamic, 8) if (team) default(none) shared(level, sources, storedHeight)
+    // Every source column lies inside the level, so no copy reads another's result: row by row, which
+    // is the order of the samples in memory. Too little work for a team.
     for (int j = 0; j < storedHeight; ++j) {
         for (const std::pair<int, int>& column : sources) {
             level.data(column.first, j) = level.data(column.second, j);
