@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -78,6 +79,36 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
     ::unlink(outPath);
     ::unlink(errPath);
     return result;
+}
+
+PrivateHome::PrivateHome(const std::string& name)
+    : root(std::filesystem::temp_directory_path() /
+           ("nimbrel-e2e-" + std::to_string(::getpid()) + "-" + name))
+{
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / ".fltk/nimbrel.org");
+}
+
+PrivateHome::~PrivateHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+void PrivateHome::preferences(const std::string& json) const
+{
+    std::ofstream(root / ".fltk/nimbrel.org/nimbrel 3.0.1.prefs") << json;
+}
+
+std::vector<std::string> PrivateHome::environment() const
+{
+    return {"HOME=" + root.string(), "XDG_CACHE_HOME=" + (root / "cache").string()};
+}
+
+std::string operatorPreferences(const std::string& active, const std::string& options)
+{
+    return "{\"load\": 1, " + options + (options.empty() ? "" : ", ") + "\"Nimbrel\": {\"Active\": \"" +
+           active + "\"}}";
 }
 
 } // namespace hosttest

@@ -2,11 +2,41 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace hosttest {
+
+/// Whether these tests run under AddressSanitizer: they then render smaller or fewer pictures.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+/// A private home folder for programs started by a test: its preferences file says what to render.
+/// Removed with everything in it.
+class PrivateHome {
+public:
+    /// A fresh folder under the temporary folder, named after this process and `name`.
+    explicit PrivateHome(const std::string& name);
+    ~PrivateHome();
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+    /// Replaces the preferences file by `json`.
+    void preferences(const std::string& json) const;
+    /// HOME and XDG_CACHE_HOME for a program that is to use this folder.
+    std::vector<std::string> environment() const;
+
+    std::filesystem::path root;
+};
+
+/// A preferences file that loads its settings, with `active` the active operator and `options` (pairs
+/// of the document options, or empty) before it.
+std::string operatorPreferences(const std::string& active, const std::string& options = "");
 
 /// What a program run ended with.
 struct ProcessResult {

@@ -27,34 +27,8 @@ namespace fs = std::filesystem;
 using nimbrel::host::Document;
 using nimbrel::host::ImageFile;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using hosttest::kSanitized;
 constexpr double kRunTimeout = kSanitized ? 900.0 : 120.0;
-
-// A private home whose preferences file chooses the operator and the document options.
-class Home {
-public:
-    explicit Home(const std::string& name)
-        : root(fs::temp_directory_path() / ("nimbrel-sum-" + std::to_string(::getpid()) + "-" + name))
-    {
-        fs::remove_all(root);
-        fs::create_directories(root / ".fltk/nimbrel.org");
-    }
-    ~Home() { fs::remove_all(root); }
-    Home(const Home&) = delete;
-    Home& operator=(const Home&) = delete;
-
-    void choose(const std::string& active, const std::string& options) const
-    {
-        std::ofstream(root / ".fltk/nimbrel.org/nimbrel 3.0.1.prefs")
-            << "{\"load\": 1, " << options << (options.empty() ? "" : ", ") << "\"Nimbrel\": {\"Active\": \""
-            << active << "\"}}";
-    }
-    fs::path root;
-};
 
 /// FNV-1a (64 bits) over the three colour planes' bytes, plane after plane, and the size and depth.
 std::uint64_t checksum(const Document& d)
@@ -171,7 +145,7 @@ std::string hex(std::uint64_t v)
 TEST(RenderChecksum, EveryOperatorWritesTheRecordedBits)
 {
     const bool print = std::getenv("NIMBREL_PRINT_CHECKSUMS") != nullptr;
-    const Home home("all");
+    const hosttest::PrivateHome home("checksum");
     for (const int depth : {8, 16, 32}) {
         nimbrel::host::ImageFile file;
         file.document = scene(depth);
@@ -190,10 +164,10 @@ TEST(RenderChecksum, EveryOperatorWritesTheRecordedBits)
                                                            : fs::path(NIMBREL_HDR_DATA_DIR) / (name + ".exr");
         const fs::path output = home.root / "out.tif";
         fs::remove(output);
-        home.choose(c.active, c.options);
+        home.preferences(hosttest::operatorPreferences(c.active, c.options));
         const hosttest::ProcessResult run = hosttest::runProcess(
             {NIMBREL_HOST_PATH, "--silent", "--plugin", NIMBREL_PLUGIN_PATH, input.string(), output.string()},
-            {"HOME=" + home.root.string(), "XDG_CACHE_HOME=" + (home.root / "cache").string()}, kRunTimeout);
+            home.environment(), kRunTimeout);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         const std::uint64_t sum = checksum(nimbrel::host::readImageFile(output.string()).document);
         if (print) {

@@ -29,11 +29,7 @@ namespace fs = std::filesystem;
 using nimbrel::host::Document;
 using nimbrel::host::ImageFile;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using hosttest::kSanitized;
 
 // Every run gets this long; a run that hangs (a team waiting for members it does not have) fails.
 constexpr double kRunTimeout = kSanitized ? 600.0 : 120.0;
@@ -46,31 +42,8 @@ fs::path artifactDir()
 }
 
 // A private home with a preferences file choosing the operator and the document options.
-class Home {
-public:
-    explicit Home(const std::string& name)
-        : root(fs::temp_directory_path() / ("nimbrel-e2e-" + std::to_string(::getpid()) + "-" + name))
-    {
-        fs::remove_all(root);
-        fs::create_directories(root / ".fltk/nimbrel.org");
-    }
-    ~Home() { fs::remove_all(root); }
-    void preferences(const std::string& json) const
-    {
-        std::ofstream(root / ".fltk/nimbrel.org/nimbrel 3.0.1.prefs") << json;
-    }
-    std::vector<std::string> environment() const
-    {
-        return {"HOME=" + root.string(), "XDG_CACHE_HOME=" + (root / "cache").string()};
-    }
-    fs::path root;
-};
-
-std::string operatorPreferences(const std::string& active, const std::string& options = "")
-{
-    return "{\"load\": 1, " + options + (options.empty() ? "" : ", ") + "\"Nimbrel\": {\"Active\": \"" +
-           active + "\"}}";
-}
+using Home = hosttest::PrivateHome;
+using hosttest::operatorPreferences;
 
 hosttest::ProcessResult renderFile(const Home& home, const fs::path& input, const fs::path& output,
                                    std::vector<std::string> environment = {},
