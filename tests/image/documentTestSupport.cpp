@@ -16,36 +16,26 @@
 
 namespace documenttest {
 
-namespace {
+PrivateFolders::PrivateFolders(const char* name, bool keepDisplay) : name(name), keepDisplay(keepDisplay) {}
 
-// Keeps the display-profile lookup of OrvPSImage::defaults() and the profile list away from the
-// user's own folders and display: a private cache, home and data folder.
-class PrivateFolders : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        root = std::filesystem::temp_directory_path() / ("nimbrel-document-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "cache");
-        std::filesystem::create_directories(root / "home");
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        ::setenv("HOME", (root / "home").c_str(), 1);
-        ::unsetenv("NIMBREL_DISPLAY_PROFILE");
+void PrivateFolders::SetUp()
+{
+    root = std::filesystem::temp_directory_path() / ("nimbrel-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "cache");
+    std::filesystem::create_directories(root / "home");
+    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::unsetenv("NIMBREL_DISPLAY_PROFILE");
+    if (!keepDisplay) {
         ::unsetenv("DISPLAY");
     }
+}
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
-private:
-    std::filesystem::path root;
-};
-
-const ::testing::Environment* const kPrivateFolders = ::testing::AddGlobalTestEnvironment(new PrivateFolders);
-
-} // namespace
+void PrivateFolders::TearDown()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
 
 HostedDocument::HostedDocument(int width, int height, int depth, nimbrel::host::SessionOptions options)
     : document(width, height, depth)
@@ -54,12 +44,14 @@ HostedDocument::HostedDocument(int width, int height, int depth, nimbrel::host::
     session->bigDocument().PluginUsing32BitCoordinates = 1;
     gFilterRecord = &session->record();
     sPSChannelPortsSuite = &session->channelPorts();
+    gResult = &result;
 }
 
 HostedDocument::~HostedDocument()
 {
     gFilterRecord = nullptr;
     sPSChannelPortsSuite = nullptr;
+    gResult = nullptr;
 }
 
 void HostedDocument::fill(const std::function<double(int, int, int)>& value)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "host/Document.h"
 #include "host/Session.h"
@@ -11,11 +15,28 @@
 
 namespace documenttest {
 
+/// Keeps the display-profile lookup, the preferences file and the profile lists away from the user's own
+/// folders: a private home and cache folder for the whole test program, named after `name`. Without
+/// `keepDisplay` the display is unset too (tests of code that must not need one). Register it with
+/// `::testing::AddGlobalTestEnvironment`.
+class PrivateFolders : public ::testing::Environment {
+public:
+    PrivateFolders(const char* name, bool keepDisplay);
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string name;
+    bool keepDisplay;
+    std::filesystem::path root;
+};
+
 /// An in-memory document in a session of our host, published to the plug-in's code through
-/// gFilterRecord and sPSChannelPortsSuite for as long as it lives (32-bit rectangles in use).
+/// gFilterRecord, sPSChannelPortsSuite and gResult for as long as it lives (32-bit rectangles in use).
 struct HostedDocument {
     nimbrel::host::Document document;
     std::unique_ptr<nimbrel::host::Session> session;
+    std::int16_t result = 0;
 
     HostedDocument(int width, int height, int depth, nimbrel::host::SessionOptions options = {});
     ~HostedDocument();

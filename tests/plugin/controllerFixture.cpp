@@ -15,31 +15,9 @@ namespace controllertest {
 
 namespace {
 
-// Keeps the preferences file, the display-profile cache and the profile lists away from the user's own
-// folders: a private home and cache for the whole test program. The display stays (the dialog needs it).
-class PrivateFolders : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        root = std::filesystem::temp_directory_path() / ("nimbrel-controller-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "cache");
-        std::filesystem::create_directories(root / "home");
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        ::setenv("HOME", (root / "home").c_str(), 1);
-        ::unsetenv("NIMBREL_DISPLAY_PROFILE");
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
-private:
-    std::filesystem::path root;
-};
-
-const ::testing::Environment* const kPrivateFolders = ::testing::AddGlobalTestEnvironment(new PrivateFolders);
+// The dialog needs the display; everything else stays in private folders.
+const ::testing::Environment* const kPrivateFolders =
+    ::testing::AddGlobalTestEnvironment(new documenttest::PrivateFolders("controller", true));
 
 } // namespace
 
@@ -68,34 +46,6 @@ void removePreferences()
 {
     std::error_code ignored;
     std::filesystem::remove(preferencesPath(), ignored);
-}
-
-HostedDocument::HostedDocument(int width, int height, int depth, nimbrel::host::SessionOptions options)
-    : document(width, height, depth)
-{
-    session = std::make_unique<nimbrel::host::Session>(document, options);
-    session->bigDocument().PluginUsing32BitCoordinates = 1;
-    gFilterRecord = &session->record();
-    sPSChannelPortsSuite = &session->channelPorts();
-    gResult = &result;
-}
-
-HostedDocument::~HostedDocument()
-{
-    gFilterRecord = nullptr;
-    sPSChannelPortsSuite = nullptr;
-    gResult = nullptr;
-}
-
-void HostedDocument::fill(const std::function<double(int, int, int)>& value)
-{
-    for (int p = 0; p < 3; ++p) {
-        for (int y = 0; y < document.height; ++y) {
-            for (int x = 0; x < document.width; ++x) {
-                document.setSample(p, x, y, value(p, x, y));
-            }
-        }
-    }
 }
 
 } // namespace controllertest

@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Document.h"
-#include "host/Session.h"
+#include "tests/image/documentTestSupport.h"
 
 namespace controllertest {
 
@@ -20,20 +19,7 @@ std::string readPreferences();
 /// Removes the preferences file.
 void removePreferences();
 
-/// An in-memory document in a session of our host, published to the plug-in's code (gFilterRecord,
-/// sPSChannelPortsSuite, gResult) for as long as it lives. 32-bit rectangles are in use.
-struct HostedDocument {
-    nimbrel::host::Document document;
-    std::unique_ptr<nimbrel::host::Session> session;
-    std::int16_t result = 0;
-
-    HostedDocument(int width, int height, int depth, nimbrel::host::SessionOptions options = {});
-    ~HostedDocument();
-    HostedDocument(const HostedDocument&) = delete;
-    HostedDocument& operator=(const HostedDocument&) = delete;
-
-    /// Every sample of plane p at (x, y) becomes value(p, x, y).
-    void fill(const std::function<double(int, int, int)>& value);
-};
+/// The controller's document: see documenttest::HostedDocument (it publishes gResult too).
+using documenttest::HostedDocument;
 
 } // namespace controllertest
