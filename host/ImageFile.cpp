@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 
 #include <vigra/basicimage.hxx>
 #include <vigra/imageinfo.hxx>
@@ -647,6 +648,18 @@ std::string replacedFile(const std::string& path)
 
 constexpr const char* kTempPattern = ".nimbrel-host-XXXXXX";
 
+// A fresh name of kTempPattern's form: six letters and digits drawn from the system's entropy.
+std::string temporaryName()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device entropy;
+    std::string name = kTempPattern;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+        name[i] = kLetters[entropy() % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
 void checkNotTheInput(const std::string& path, const std::string& target, const ImageFile& image)
 {
     struct stat st;
@@ -712,12 +725,22 @@ void writeImageFile(const std::string& path, const ImageFile& image)
     quietTiff();
     const std::string target = replacedFile(path);
     checkNotTheInput(path, target, image);
-    std::string temp = folderOf(target) + "/" + kTempPattern;
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        failWrite(path, errno == ENOENT ? std::string("no such folder") : systemReason(errno));
+    // The temporary name is registered for removal on a signal before the file exists, so that no
+    // moment passes in which an interrupt would leave it behind (mkstemp would make it first).
+    std::string temp;
+    std::unique_ptr<CleanupSlot> cleanup;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = folderOf(target) + "/" + temporaryName();
+        cleanup.reset();
+        cleanup = std::make_unique<CleanupSlot>(temp, false);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+            const int error = errno;
+            cleanup.reset();
+            failWrite(path, error == ENOENT ? std::string("no such folder") : systemReason(error));
+        }
     }
-    CleanupSlot cleanup(temp, false);
     auto fail = [&](const std::string& why) {
         ::unlink(temp.c_str());
         failWrite(path, why);
