@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <new>
 
 #include <FL/Fl.H>
 
@@ -10,23 +9,11 @@
 #include "platform/hostapi/HostInterface.h"
 #include "plugin/PluginMain.h"
 #include "plugin/nimbrel_plugin.h"
+#include "plugin/runFailure.h"
 #include "plugin/standardLook.h"
 #include "toolkit/fltk/Fl_Button.h"
 #include "toolkit/fltk/Fl_Double_Window.h"
 #include "toolkit/fltk/Fl_Return_Button.h"
-
-namespace {
-
-// A run that broke off must not end as a success: the host would take the untouched document for
-// the rendered one. A Cancel already stored stays.
-void failUnlessCancelled(std::int16_t code)
-{
-    if (*gResult == kResultNoError) {
-        *gResult = code;
-    }
-}
-
-} // namespace
 
 void DoCompressor()
 {
@@ -64,11 +51,11 @@ void DoCompressor()
                 }
             }
         }
-    } catch (const std::bad_alloc&) {
-        std::puts("exception.");
-        failUnlessCancelled(kResultOutOfMemory);
     } catch (...) {
         std::puts("exception.");
-        failUnlessCancelled(kResultBadParameters);
+        // A run that broke off never ends as a success; a Cancel already stored stays.
+        if (*gResult == kResultNoError) {
+            *gResult = failureCode(std::current_exception());
+        }
     }
 }

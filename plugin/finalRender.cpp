@@ -33,6 +33,7 @@
 #include "platform/hostapi/HostInterface.h"
 #include "plugin/PluginMain.h"
 #include "plugin/nimbrel_plugin.h"
+#include "plugin/runFailure.h"
 #include "plugin/standardLook.h"
 #include "toolkit/fltk/Fl_Double_Window.h"
 #include "toolkit/widgets/ProgressWindow.h"
@@ -48,31 +49,6 @@ constexpr int kProgressWidth = 295;
 constexpr int kProgressHeight = 50;
 // Output-table indices run over the 16-bit linear scale.
 constexpr float kLargestTableIndex = 65535.0f;
-
-/// A host transfer that failed: the host's code travels with the message, so the run can end with it.
-class HostRefusal : public OrvException {
-public:
-    HostRefusal(const std::string& message, std::int32_t code) : OrvException(message), hostCode(code) {}
-    std::int32_t hostCode;
-};
-
-/// The result code a failed render leaves in the result cell: out of memory as such, a refusal of the
-/// host with the host's own code when it is a non-zero 16-bit value, anything else as bad parameters.
-std::int16_t failureCode(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return kResultOutOfMemory;
-    } catch (const HostRefusal& refusal) {
-        if (refusal.hostCode != 0 && refusal.hostCode >= std::numeric_limits<std::int16_t>::min() &&
-            refusal.hostCode <= std::numeric_limits<std::int16_t>::max()) {
-            return static_cast<std::int16_t>(refusal.hostCode);
-        }
-    } catch (...) {
-    }
-    return kResultBadParameters;
-}
 
 /// One linear sample (0 to 65535 scale) in the document's encoding. Below 0 and NaN count as 0; the
 /// table index is the truncated value, at most the table's end.
@@ -442,7 +418,7 @@ void DoFilter(void* argument)
     } catch (...) {
         std::puts("exception.");
         if (*gResult == kResultNoError) {
-            *gResult = kResultBadParameters;
+            *gResult = failureCode(std::current_exception());
         }
     }
 }

@@ -28,10 +28,12 @@ std::string slurp(const std::string& path)
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                          double timeoutSeconds, const std::function<void(pid_t)>& whileRunning)
 {
-    char outPath[] = "/tmp/nimbrel-run-out-XXXXXX";
-    char errPath[] = "/tmp/nimbrel-run-err-XXXXXX";
-    const int outFd = ::mkstemp(outPath);
-    const int errFd = ::mkstemp(errPath);
+    // The captured streams go to the system's temporary folder (TMPDIR honoured).
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    std::string outPath = folder + "/nimbrel-run-out-XXXXXX";
+    std::string errPath = folder + "/nimbrel-run-err-XXXXXX";
+    const int outFd = ::mkstemp(outPath.data());
+    const int errFd = ::mkstemp(errPath.data());
     ProcessResult result;
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -76,8 +78,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
     ::close(errFd);
     result.out = slurp(outPath);
     result.err = slurp(errPath);
-    ::unlink(outPath);
-    ::unlink(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
     return result;
 }
 
