@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,6 +32,27 @@ std::string quoted(const std::string& s)
 {
     return "\"" + s + "\"";
 }
+
+/// Stage times of one run on standard error when NIMBREL_TIMINGS is set, in the plug-in's own form, so
+/// one run shows where the time of a render goes, file to file.
+class StageClock {
+public:
+    StageClock() : on_(std::getenv("NIMBREL_TIMINGS") != nullptr), last_(std::chrono::steady_clock::now()) {}
+    void lap(const char* stage)
+    {
+        if (!on_) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "nimbrel-host: %-14s %8.3f s\n", stage,
+                     std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+
+private:
+    bool on_;
+    std::chrono::steady_clock::time_point last_;
+};
 
 /// Makes sure an X display is there: the user's, or a private Xvfb for a silent run, launched but not
 /// yet waited for (see VirtualDisplay::launch). `remedy` says what the user can do without one.
@@ -76,6 +98,7 @@ int render(const CommandLine& line)
 {
     // The private display's server comes up while the input is read; a problem with the display is
     // reported only after those of the input and the output, as when it is started after them.
+    StageClock clock;
     std::unique_ptr<VirtualDisplay> display;
     std::exception_ptr displayProblem;
     try {
@@ -85,6 +108,7 @@ int render(const CommandLine& line)
         displayProblem = std::current_exception();
     }
     ImageFile image = readImageFile(line.input, line.maxMemory);
+    clock.lap("decode");
     const std::string note = checkOutput(line.output, image);
     if (!note.empty()) {
         std::fprintf(stderr, "nimbrel-host: %s\n", note.c_str());
@@ -95,6 +119,7 @@ int render(const CommandLine& line)
     if (display) {
         display->waitReady();
     }
+    clock.lap("display");
     PluginMainProc entry = reinterpret_cast<PluginMainProc>(loadPluginMain(line.plugin));
 
     SessionOptions options;
@@ -115,6 +140,7 @@ int render(const CommandLine& line)
             return fail(std::string(e.what()) + "; " + quoted(line.output) + " was not written");
         }
         bar.finish();
+        clock.lap("plug-in");
         if (line.trace) {
             std::fprintf(
                 stderr,
@@ -131,6 +157,7 @@ int render(const CommandLine& line)
     }
     image.tiffCompression = line.tiffCompression;
     writeImageFile(line.output, image);
+    clock.lap("encode");
     return kExitDone;
 }
 

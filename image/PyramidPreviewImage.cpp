@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/utilities/OrvException.h"
+#include "image/utilities/largePages.h"
 
 namespace orv {
 
@@ -253,7 +254,10 @@ PyramidPreviewImage<PixelType>::PyramidPreviewImage(
     std::copy(columns.positions.begin(), columns.positions.end(), columnMap.begin());
     rowMap.resize(1, H);
     std::copy(rows.positions.begin(), rows.positions.end(), rowMap.begin());
-    data.resize(W, H, PixelType(0));
+    // A finest level is document-sized: large pages make its first touch (the zeroing here) cheap.
+    data.resize(W, H, vigra::SkipInitialization);
+    orv::adviseLargePages(data.begin(), std::size_t(W) * std::size_t(H) * sizeof(PixelType));
+    data.init(PixelType(0));
 }
 
 template <class PixelType>
