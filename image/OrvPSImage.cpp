@@ -14,8 +14,10 @@
 #include "image/ProfilesPaths.h"
 #include "image/PyramidPreviewImageIterator.h"
 #include "image/gamma.h"
+#include "image/orderedSum.h"
 #include "image/utilities/OrvException.h"
 #include "image/utilities/json_spirit_helpers.h"
+#include "image/utilities/largePages.h"
 #include "platform/displayProfile.h"
 #include "platform/hostapi/HostInterface.h"
 
@@ -43,6 +45,9 @@ constexpr int kPathBufferSize = 1024;
 // The largest subsampling factor that 16.16 fixed point holds.
 constexpr int kLargestRate = 0x7FFF;
 constexpr std::int16_t kInputPadding = 255;
+// Rows of a block of terms of a sum in row order: large enough that a block outweighs the team's
+// meeting at its end, small enough that its terms stay in the cache until they are added.
+constexpr int kSumBlockRows = 32;
 
 /// Level value at level column x and row y of a densely stored level (a document level).
 struct LevelAccess {
@@ -74,33 +79,41 @@ void computeStatistics(Level& level)
     const bool team = worthATeam(width, height);
 
     // Central differences, not halved: differences in single precision, magnitudes and sum in double.
-    // The magnitudes of a block of rows are formed by the team; one thread adds them in row order, so
-    // the sum is the one of a single loop over rows and columns.
+    // The team forms the magnitudes of a block of rows while one member adds those of the block before
+    // in row order, so the sum is the one of a single loop over rows and columns.
     double gradientSum = 0.0;
     if (width >= 3 && height >= 3) {
-        constexpr int kBlockRows = 512;
         const std::size_t interior = std::size_t(width - 2);
-        std::vector<double> terms(interior * std::size_t(std::min(kBlockRows, height - 2)));
-        for (int y0 = 1; y0 < height - 1; y0 += kBlockRows) {
-            const int y1 = std::min(y0 + kBlockRows, height - 1);
-            double* out = terms.data();
-#pragma omp parallel for schedule(dynamic, 8) if (team) default(none) shared(f, out, interior, y0, y1, width)
-            for (int y = y0; y < y1; ++y) {
-                double* row = out + std::size_t(y - y0) * interior;
+        // Two blocks of magnitudes: the one being formed and the one being added.
+        std::vector<double> terms(2 * interior * std::size_t(kSumBlockRows));
+        double* const buffers = terms.data();
+        auto slot = [&](int y) {
+            const int block = (y - 1) / kSumBlockRows;
+            return buffers +
+                   (std::size_t(block % 2) * kSumBlockRows + std::size_t((y - 1) % kSumBlockRows)) * interior;
+        };
+        orv::produceRowsConsumeInOrder(
+            height - 2, kSumBlockRows, team,
+            [&](int row) {
+                const int y = row + 1;
+                double* out = slot(y);
                 const float* above = &f(0, y - 1);
                 const float* here = &f(0, y);
                 const float* below = &f(0, y + 1);
                 for (int x = 1; x < width - 1; ++x) {
                     const float dx = here[x + 1] - here[x - 1];
                     const float dy = below[x] - above[x];
-                    row[x - 1] = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+                    out[x - 1] = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
                 }
-            }
-            const std::size_t count = std::size_t(y1 - y0) * interior;
-            for (std::size_t i = 0; i < count; ++i) {
-                gradientSum += out[i];
-            }
-        }
+            },
+            [&](int row0, int row1) {
+                for (int y = row0 + 1; y < row1 + 1; ++y) {
+                    const double* in = slot(y);
+                    for (std::size_t i = 0; i < interior; ++i) {
+                        gradientSum += in[i];
+                    }
+                }
+            });
     }
     // A level of fewer than three rows or columns has no interior sample: no gradient rather than 0/0.
     level.meanGradient =
@@ -452,6 +465,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     const std::size_t rowLength = std::size_t(w > 0 ? w : 0);
     const std::unique_ptr<T[]> scratch(new T[rowLength * std::size_t(h > 0 ? h : 0)]);
     T* scratchData = scratch.get();
+    orv::adviseLargePages(scratchData, rowLength * std::size_t(h > 0 ? h : 0) * sizeof(T));
 #pragma omp parallel for schedule(dynamic, 8) default(none) shared(scratchData, rowLength, h)
     for (int y = 0; y < h; ++y) {
         std::fill(scratchData + std::size_t(y) * rowLength, scratchData + std::size_t(y + 1) * rowLength,
@@ -534,28 +548,31 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
         maximum = floorValue;
     }
 
-    // The logarithms by the team, then their sum in row order by one thread.
-#pragma omp parallel for schedule(dynamic, 8) default(none) shared(f, minimum, maximum, width, height)
-    for (int y = 0; y < height; ++y) {
-        float* samples = &f(0, y);
-        for (int x = 0; x < width; ++x) {
-            double luminance = double(samples[x]) / kChannelCount;
-            if (maximum < luminance) {
-                luminance = maximum;
-            }
-            if (luminance < minimum) {
-                luminance = minimum;
-            }
-            samples[x] = static_cast<float>(std::log(luminance) / kLn2);
-        }
-    }
+    // The logarithms by the team; one member adds each finished block of rows in row order.
     double sum = 0.0;
-    for (int y = 0; y < height; ++y) {
-        const float* samples = &f(0, y);
-        for (int x = 0; x < width; ++x) {
-            sum += double(samples[x]);
-        }
-    }
+    orv::produceRowsConsumeInOrder(
+        height, kSumBlockRows, true,
+        [&](int y) {
+            float* samples = &f(0, y);
+            for (int x = 0; x < width; ++x) {
+                double luminance = double(samples[x]) / kChannelCount;
+                if (maximum < luminance) {
+                    luminance = maximum;
+                }
+                if (luminance < minimum) {
+                    luminance = minimum;
+                }
+                samples[x] = static_cast<float>(std::log(luminance) / kLn2);
+            }
+        },
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const float* samples = &f(0, y);
+                for (int x = 0; x < width; ++x) {
+                    sum += double(samples[x]);
+                }
+            }
+        });
 
     minLuminance = minimum;
     maxLuminance = maximum;
