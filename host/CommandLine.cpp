@@ -98,6 +98,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             } else {
                 throw UsageError("--tiff-compression needs none, lzw or deflate (not \"" + value + "\")");
             }
+        } else if (optionValue("--exr-compression", "none, zip or piz", value)) {
+            if (value == "none") {
+                c.exrCompression = ExrCompression::None;
+            } else if (value == "zip") {
+                c.exrCompression = ExrCompression::Zip;
+            } else if (value == "piz") {
+                c.exrCompression = ExrCompression::Piz;
+            } else {
+                throw UsageError("--exr-compression needs none, zip or piz (not \"" + value + "\")");
+            }
         } else if (word.rfind("--plugin=", 0) == 0) {
             c.plugin = word.substr(9);
             if (c.plugin.empty()) {
@@ -155,6 +165,9 @@ std::string usageText()
            "  --tiff-compression none|lzw|deflate\n"
            "                   how a TIFF OUTPUT is compressed (default: none, the fastest; lzw and\n"
            "                   deflate give smaller files with the same samples)\n"
+           "  --exr-compression none|zip|piz\n"
+           "                   how an OpenEXR OUTPUT is compressed (default: none, the fastest; zip\n"
+           "                   and piz give smaller files with the same samples, piz the faster)\n"
            "  --plugin PLUGIN  the plug-in to load (default: " +
            defaultPluginPath() +
            ")\n"

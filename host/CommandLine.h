@@ -25,6 +25,7 @@ struct CommandLine {
     /// The memory a run may take, in bytes (--max-memory); 0: the memory the machine has available.
     std::uint64_t maxMemory = 0;
     TiffCompression tiffCompression = TiffCompression::None; ///< --tiff-compression
+    ExrCompression exrCompression = ExrCompression::None;    ///< --exr-compression
     std::string input;
     std::string output;
 };

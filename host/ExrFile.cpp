@@ -84,6 +84,19 @@ void useAllProcessors()
     (void)once;
 }
 
+Imf::Compression libraryCompression(ExrCompression c)
+{
+    switch (c) {
+    case ExrCompression::Zip:
+        return Imf::ZIP_COMPRESSION;
+    case ExrCompression::Piz:
+        return Imf::PIZ_COMPRESSION;
+    case ExrCompression::None:
+        break;
+    }
+    return Imf::NO_COMPRESSION;
+}
+
 } // namespace
 
 void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimit)
@@ -133,7 +146,7 @@ void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimi
     }
 }
 
-void writeExr(const std::string& path, const Document& doc)
+void writeExr(const std::string& path, const Document& doc, ExrCompression compression)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
@@ -143,7 +156,7 @@ void writeExr(const std::string& path, const Document& doc)
     useAllProcessors();
     try {
         Imf::Header header(doc.width, doc.height);
-        header.compression() = Imf::ZIP_COMPRESSION;
+        header.compression() = libraryCompression(compression);
         const char* names[] = {"R", "G", "B", "A"};
         const int planes = doc.hasAlpha() ? 4 : 3;
         for (int p = 0; p < planes; ++p) {

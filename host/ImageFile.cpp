@@ -766,7 +766,7 @@ void writeImageFile(const std::string& path, const ImageFile& image)
     errno = 0;
     try {
         if (format == FileFormat::Exr) {
-            formats::writeExr(temp, image.document);
+            formats::writeExr(temp, image.document, image.exrCompression);
         } else if (format == FileFormat::Tiff) {
             formats::writeTiff(temp, image, image.document.hasAlpha(), image.tiffCompression);
         } else {

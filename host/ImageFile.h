@@ -29,6 +29,11 @@ public:
 /// for smaller files. The samples are the same with each.
 enum class TiffCompression { None, Lzw, Deflate };
 
+/// How OpenEXR files are compressed: none (the fastest to write and read), or ZIP or PIZ for smaller
+/// files (PIZ is the faster to write). The samples are the same with each. nimbrel-host writes none
+/// unless told otherwise; an ImageFile made in code keeps ZIP, what every OpenEXR file had before.
+enum class ExrCompression { None, Zip, Piz };
+
 /// A document read from a file, with what writing it back needs besides the pixels.
 struct ImageFile {
     Document document;
@@ -38,6 +43,7 @@ struct ImageFile {
     std::vector<std::uint16_t> fileAlpha16;
     std::vector<unsigned char> iccProfile;                   ///< empty when the file carries none
     TiffCompression tiffCompression = TiffCompression::None; ///< for a TIFF output
+    ExrCompression exrCompression = ExrCompression::Zip;     ///< for an OpenEXR output
     /// The file it was read from (device and inode), so that it is never replaced by its own result.
     bool fromFile = false;
     std::uint64_t device = 0;

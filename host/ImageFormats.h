@@ -48,8 +48,8 @@ bool readHdr(const std::string& path, ImageFile& image, std::uint64_t memoryLimi
 /// std::exception with the reason (a failed write included).
 void writeTiff(const std::string& path, const ImageFile& image, bool withAlpha, TiffCompression compression);
 
-/// Writes the document as 32-bit float OpenEXR (R, G, B and A when it has alpha) to `path`, which
-/// exists. Throws std::exception with the reason (a failed write, seek or close included).
-void writeExr(const std::string& path, const Document& document);
+/// Writes the document as 32-bit float OpenEXR scanlines (R, G, B and A when it has alpha) to `path`,
+/// which exists. Throws std::exception with the reason (a failed write, seek or close included).
+void writeExr(const std::string& path, const Document& document, ExrCompression compression);
 
 } // namespace nimbrel::host::formats

@@ -156,6 +156,7 @@ int render(const CommandLine& line)
                     exitStatusFor(result));
     }
     image.tiffCompression = line.tiffCompression;
+    image.exrCompression = line.exrCompression;
     writeImageFile(line.output, image);
     clock.lap("encode");
     return kExitDone;

@@ -1,19 +1,20 @@
 // Reads IN and writes it to OUT (the format of its extension) with the host's own reader and writer,
-// and prints the seconds each took.
+// and prints the seconds each took. COMPRESSION is a TIFF output's (none, lzw or deflate) or an OpenEXR
+// output's (none, zip or piz); without it, the writer's defaults (TIFF: none, OpenEXR: zip).
 //
-//     bench_host_io IN OUT [none|lzw|deflate]
+//     bench_host_io IN OUT [COMPRESSION]
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <string>
 
 #include "host/ImageFile.h"
 
 int main(int argc, char** argv)
 {
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: bench_host_io IN OUT [none|lzw|deflate]\n");
+        std::fprintf(stderr, "usage: bench_host_io IN OUT [none|lzw|deflate|zip|piz]\n");
         return 1;
     }
     using Clock = std::chrono::steady_clock;
@@ -23,10 +24,15 @@ int main(int argc, char** argv)
         const Clock::time_point read = Clock::now();
         image.fromFile = false;
         if (argc == 4) {
-            image.tiffCompression = std::strcmp(argv[3], "lzw") == 0 ? nimbrel::host::TiffCompression::Lzw
-                                    : std::strcmp(argv[3], "deflate") == 0
-                                        ? nimbrel::host::TiffCompression::Deflate
-                                        : nimbrel::host::TiffCompression::None;
+            using nimbrel::host::ExrCompression;
+            using nimbrel::host::TiffCompression;
+            const std::string c = argv[3];
+            image.tiffCompression = c == "lzw"       ? TiffCompression::Lzw
+                                    : c == "deflate" ? TiffCompression::Deflate
+                                                     : TiffCompression::None;
+            image.exrCompression = c == "zip"   ? ExrCompression::Zip
+                                   : c == "piz" ? ExrCompression::Piz
+                                                : ExrCompression::None;
         }
         nimbrel::host::writeImageFile(argv[2], image);
         const Clock::time_point written = Clock::now();

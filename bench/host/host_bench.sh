@@ -3,8 +3,8 @@
 # through the plug-in interface and writes its inverse back), file in to file out, on a synthesised
 # HDR scene (24 megapixels by default), without a display, so the private Xvfb's start is included.
 # Times Radiance HDR -> float TIFF and OpenEXR -> OpenEXR (the targets, at most 0.5 s each), and for
-# comparison float TIFF -> float TIFF and HDR -> TIFF with LZW; then the reading and the writing
-# alone (bench_host_io). Prints the median and best wall time of each.
+# comparison float TIFF -> float TIFF, HDR -> TIFF with LZW and OpenEXR -> OpenEXR with ZIP; then the
+# reading and the writing alone (bench_host_io). Prints the median and best wall time of each.
 #
 #     bash bench/host/host_bench.sh [WIDTH HEIGHT]
 #
@@ -80,14 +80,16 @@ for version in after before; do
     if [ "$version" = after ]; then
         measure "after: hdr -> tif, lzw" "$work/out.tif" "$h" --silent --tiff-compression lzw --plugin "$p" \
             "$work/scene.hdr" "$work/out.tif"
+        measure "after: exr -> exr, zip" "$work/out.exr" "$h" --silent --exr-compression zip --plugin "$p" \
+            "$work/scene.exr" "$work/out.exr"
     fi
 done
 
 echo
 echo "reading and writing alone (bench_host_io, the last run):"
-for pair in "scene.hdr out.tif" "scene.exr out.exr" "scene.tif out.tif"; do
-    set -- $pair
+for run in "scene.hdr out.tif none" "scene.exr out.exr none" "scene.exr out.exr zip" "scene.tif out.tif none"; do
+    set -- $run
     rm -f "$work/$2"
     sync
-    printf '%-34s %s\n' "$1 -> $2" "$("$build/bench/host/bench_host_io" "$work/$1" "$work/$2")"
+    printf '%-34s %s\n' "$1 -> $2, $3" "$("$build/bench/host/bench_host_io" "$work/$1" "$work/$2" "$3")"
 done

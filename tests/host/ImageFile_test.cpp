@@ -19,10 +19,12 @@
 namespace {
 
 using nimbrel::host::Document;
+using nimbrel::host::ExrCompression;
 using nimbrel::host::FileFormat;
 using nimbrel::host::ImageFile;
 using nimbrel::host::ImageFileError;
 using nimbrel::host::readImageFile;
+using nimbrel::host::TiffCompression;
 using nimbrel::host::writeImageFile;
 
 ImageFile imageOf(Document doc)
@@ -335,28 +337,46 @@ TEST(ImageFileTest, AlphaThatTheOutputCannotHoldIsReported)
 
 namespace {
 
-// A float document must come back from OpenEXR with every bit: the codec wrote half floats, so 1e5 came
-// back as infinity and 3.14159265 as 3.140625, and the run still ended with success.
+// A float document must come back from OpenEXR with every bit, in each compression: the codec wrote half
+// floats, so 1e5 came back as infinity and 3.14159265 as 3.140625, and the run still ended with success.
 TEST(ImageFileTest, FloatDocumentsKeepEveryValueInOpenExrAndTiff)
 {
     const float values[] = {3.14159265f, 1e5f,    3.4e38f, 65504.5f, 1e-30f, 1.5e-42f /* subnormal */,
                             -2.5e7f,     -1e-20f, 0.1f,    -0.0f};
     const int n = int(std::size(values));
     hosttest::TempFolder folder;
-    for (const char* name : {"f.exr", "f.tif"}) {
+    const struct {
+        const char* name;
+        ExrCompression exr;
+        TiffCompression tiff;
+    } files[] = {
+        {"none.exr", ExrCompression::None, TiffCompression::None},
+        {"zip.exr", ExrCompression::Zip, TiffCompression::None},
+        {"piz.exr", ExrCompression::Piz, TiffCompression::None},
+        {"none.tif", ExrCompression::None, TiffCompression::None},
+        {"lzw.tif", ExrCompression::None, TiffCompression::Lzw},
+        {"deflate.tif", ExrCompression::None, TiffCompression::Deflate},
+    };
+    for (const auto& file : files) {
         for (const bool alpha : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (alpha ? " with alpha" : ""));
-            Document d(n, 4, 32, alpha);
+            SCOPED_TRACE(std::string(file.name) + (alpha ? " with alpha" : ""));
+            // 37 rows: more than one of the codecs' line blocks (16 for ZIP, 32 for PIZ), the last cut.
+            const int h = 37;
+            Document d(n, h, 32, alpha);
             for (int p = 0; p < (alpha ? 4 : 3); ++p) {
-                for (int y = 0; y < 4; ++y) {
+                for (int y = 0; y < h; ++y) {
                     for (int x = 0; x < n; ++x) {
                         const float v = values[(x + y + p) % n] * (p == 1 ? -1.0f : 1.0f);
                         std::memcpy(d.plane(p) + (std::size_t(y) * n + std::size_t(x)) * 4, &v, 4);
                     }
                 }
             }
-            writeImageFile(folder.path(name), imageOf(d));
-            const ImageFile back = readImageFile(folder.path(name));
+            ImageFile image = imageOf(d);
+            image.exrCompression = file.exr;
+            image.tiffCompression = file.tiff;
+            const std::string name = folder.path(file.name);
+            writeImageFile(name, image);
+            const ImageFile back = readImageFile(name);
             ASSERT_EQ(back.document.hasAlpha(), alpha);
             for (int p = 0; p < (alpha ? 4 : 3); ++p) {
                 EXPECT_EQ(0, std::memcmp(back.document.plane(p), d.plane(p), d.planeBytes()))

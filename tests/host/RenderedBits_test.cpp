@@ -100,13 +100,15 @@ struct BitsCase {
     int depth;
     bool alpha;
     bool icc;
-    std::uint64_t inputDocument;  ///< the document read from the input file
-    std::uint64_t outputBytes;    ///< the rendered file (a TIFF with --tiff-compression lzw)
-    std::uint64_t outputDocument; ///< the document read from the rendered file
+    std::uint64_t inputDocument; ///< the document read from the input file
+    /// The rendered file: a TIFF with --tiff-compression lzw, an OpenEXR file with --exr-compression zip.
+    std::uint64_t outputBytes;
+    std::uint64_t outputDocument;    ///< the document read from the rendered file
+    std::uint64_t plainExrBytes = 0; ///< an OpenEXR file rendered without compression (the default)
 };
 
-// A TIFF output is rendered with each compression: its documents are all the same, and with LZW
-// (once the default) its bytes too.
+// A TIFF or OpenEXR output is rendered with each compression: its documents are all the same, and with
+// LZW or ZIP (once the defaults) its bytes too; an OpenEXR file's bytes also without compression.
 const BitsCase kCases[] = {
     {"in8.tif", "out8.tif", 8, true, true, 0xa479a640821a7cc7ull, 0xdfed412b6b9ea6ceull,
      0xad45f35167389f20ull},
@@ -123,9 +125,9 @@ const BitsCase kCases[] = {
     {"in32.tif", "out32.tif", 32, false, true, 0x3b826de444a61145ull, 0xdfa9a3119a8ca897ull,
      0x0bff9898fa7c32c5ull},
     {"in32a.tif", "out32a.exr", 32, true, false, 0xdba0a8ad73178173ull, 0xe89a86adb0695302ull,
-     0x3a03c5077e03eff3ull},
+     0x3a03c5077e03eff3ull, 0x29a407a2bbafcedcull},
     {"in32.exr", "out32.exr", 32, false, false, 0x19b57c6f47df277bull, 0x99ffd954f838fb0cull,
-     0xc459c3505effb8fbull},
+     0xc459c3505effb8fbull, 0x1a06ef968d9d3cecull},
     {"in32a.exr", "out32a.tif", 32, true, false, 0xdba0a8ad73178173ull, 0xf3917cf36c23360eull,
      0x3a03c5077e03eff3ull},
     {"in32.hdr", "out32.tif", 32, false, false, 0x5456f2b75fa0ef3eull, 0xf59ebcb630e55ff1ull,
@@ -163,20 +165,30 @@ TEST(RenderedBitsTest, RenderedFilesKeepEveryBitOfTheirChecksums)
         ASSERT_NO_THROW(nimbrel::host::writeImageFile(in, source));
         const ImageFile read = nimbrel::host::readImageFile(in);
         EXPECT_EQ(documentSum(read), c.inputDocument);
-        const bool tiff = nimbrel::host::outputFormat(out) == FileFormat::Tiff;
-        for (const char* compression : {"lzw", "none", "deflate"}) {
-            if (!tiff && std::strcmp(compression, "lzw") != 0) {
-                continue;
+        // Each compression the format has, first the one whose bytes are recorded; "" is no option.
+        const FileFormat format = nimbrel::host::outputFormat(out);
+        std::vector<std::string> compressions = {""};
+        std::string option;
+        if (format == FileFormat::Tiff) {
+            compressions = {"lzw", "none", "deflate"};
+            option = "--tiff-compression";
+        } else if (format == FileFormat::Exr) {
+            compressions = {"zip", "none", "piz", ""};
+            option = "--exr-compression";
+        }
+        for (const std::string& compression : compressions) {
+            SCOPED_TRACE(compression.empty() ? "no option" : compression);
+            std::vector<std::string> words;
+            if (!compression.empty()) {
+                words = {option, compression};
             }
-            SCOPED_TRACE(compression);
-            std::vector<std::string> option;
-            if (tiff) {
-                option = {"--tiff-compression", compression};
-            }
-            ASSERT_EQ(render(folder, in, out, option), 0);
+            ASSERT_EQ(render(folder, in, out, words), 0);
             const std::vector<unsigned char> bytes = hosttest::readAll(out);
-            if (std::strcmp(compression, "lzw") == 0) {
+            if (compression == compressions[0]) {
                 EXPECT_EQ(fnv(bytes.data(), bytes.size()), c.outputBytes);
+            }
+            if (format == FileFormat::Exr && (compression == "none" || compression.empty())) {
+                EXPECT_EQ(fnv(bytes.data(), bytes.size()), c.plainExrBytes);
             }
             EXPECT_EQ(documentSum(nimbrel::host::readImageFile(out)), c.outputDocument);
         }
