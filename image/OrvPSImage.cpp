@@ -1,5 +1,17 @@
 #include "image/OrvPSImage.h"
 
+#include <chrono>
+#include <cstdio>
+
+#include "image/orderedSum.h"
+static void TLAP(const char* n)
+{
+    static auto last = std::chrono::steady_clock::now();
+    auto now = std::chrono::steady_clock::now();
+    fprintf(stderr, "   T %-12s %.4f\n", n, std::chrono::duration<double>(now - last).count());
+    last = now;
+}
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -14,7 +26,6 @@
 #include "image/ProfilesPaths.h"
 #include "image/PyramidPreviewImageIterator.h"
 #include "image/gamma.h"
-#include "image/orderedSum.h"
 #include "image/utilities/OrvException.h"
 #include "image/utilities/json_spirit_helpers.h"
 #include "image/utilities/largePages.h"
@@ -48,6 +59,8 @@ constexpr std::int16_t kInputPadding = 255;
 // Rows of a block of terms of a sum in row order: large enough that a block outweighs the team's
 // meeting at its end, small enough that its terms stay in the cache until they are added.
 constexpr int kSumBlockRows = 32;
+// Blocks of gradient magnitudes formed ahead of the one being added.
+constexpr int kSumBlocksAhead = 8;
 
 /// Level value at level column x and row y of a densely stored level (a document level).
 struct LevelAccess {
@@ -84,16 +97,17 @@ void computeStatistics(Level& level)
     double gradientSum = 0.0;
     if (width >= 3 && height >= 3) {
         const std::size_t interior = std::size_t(width - 2);
-        // Two blocks of magnitudes: the one being formed and the one being added.
-        std::vector<double> terms(2 * interior * std::size_t(kSumBlockRows));
+        // A ring of blocks of magnitudes: the one being added and those formed ahead of it.
+        std::vector<double> terms(std::size_t(kSumBlocksAhead) * std::size_t(kSumBlockRows) * interior);
         double* const buffers = terms.data();
         auto slot = [&](int y) {
             const int block = (y - 1) / kSumBlockRows;
-            return buffers +
-                   (std::size_t(block % 2) * kSumBlockRows + std::size_t((y - 1) % kSumBlockRows)) * interior;
+            return buffers + (std::size_t(block % kSumBlocksAhead) * kSumBlockRows +
+                              std::size_t((y - 1) % kSumBlockRows)) *
+                                 interior;
         };
         orv::produceRowsConsumeInOrder(
-            height - 2, kSumBlockRows, team,
+            height - 2, kSumBlockRows, kSumBlocksAhead, team,
             [&](int row) {
                 const int y = row + 1;
                 double* out = slot(y);
@@ -332,6 +346,7 @@ void OrvPSImage::calculatePyramidLevels(const vigra::Size2D& size)
         w = (w + 1) / 2;
         h = (h + 1) / 2;
     }
+    TLAP("levels start");
     pyramid.clear();
     pyramid.reserve(sizes.size());
     for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
@@ -342,6 +357,7 @@ void OrvPSImage::calculatePyramidLevels(const vigra::Size2D& size)
                              vigra::Rect2D(-bx, -by, bx, by), vigra::Rect2D(-bx, 0, bx, 0),
                              vigra::Diff2D(1, 1), border(), 0.0, 0.0, 0.0);
     }
+    TLAP("levels made");
 }
 
 void OrvPSImage::createPyramid()
@@ -349,10 +365,13 @@ void OrvPSImage::createPyramid()
     for (std::size_t k = pyramid.size(); k-- > 0;) {
         Level& level = pyramid[k];
         computeStatistics(level);
+        TLAP("stat");
         fillOverhang(level, panoramaFlag != 0);
+        TLAP("overhang");
         if (k > 0) {
             const bool team = worthATeam(pyramid[k - 1].data.width(), pyramid[k - 1].data.height());
             pyramid[k - 1].interpolate(level, false, team);
+            TLAP("interp");
         }
     }
 }
@@ -493,6 +512,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     for (const ChannelDescription* channel = first; channel != nullptr && c < kColourChannels;
          channel = channel->next, ++c) {
         const Rect32 rect{0, 0, h, w};
+        TLAP("before read");
         if (suite->ReadPixelsFromLevel(channel->port, 0, &rect, &memory) != 0) {
             for (Level& level : pyramid) {
                 level.data.init(0.0f);
@@ -500,6 +520,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
             throw OrvException("OrvPSImage::populateLogLuminancePyramid(): the host could not read channel " +
                                std::to_string(int(c)));
         }
+        TLAP("read");
         // The rows are shared out: each sample's channels are still added in channel order, and the
         // smallest and largest values merge exactly whatever the order.
 #pragma omp parallel default(none)                                                                           \
@@ -551,7 +572,7 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     // The logarithms by the team; one member adds each finished block of rows in row order.
     double sum = 0.0;
     orv::produceRowsConsumeInOrder(
-        height, kSumBlockRows, true,
+        height, kSumBlockRows, height, true,
         [&](int y) {
             float* samples = &f(0, y);
             for (int x = 0; x < width; ++x) {
@@ -573,11 +594,15 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
                 }
             }
         });
+    TLAP("logs+sum");
 
     minLuminance = minimum;
     maxLuminance = maximum;
     meanLuminance = std::pow(2.0, sum / (double(width) * double(height)));
+    TLAP("sum");
+    fprintf(stderr, "   finest %d x %d, levels %zu\n", width, height, pyramid.size());
     createPyramid();
+    TLAP("pyramid");
 }
 
 void OrvPSImage::readImageData(const std::vector<Level>& levels,

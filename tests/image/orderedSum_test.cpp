@@ -13,26 +13,37 @@ namespace {
 struct Case {
     int rows;
     int blockRows;
+    int ahead;
     bool team;
 };
 
 class ProduceConsume : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ProduceConsume, EveryBlockIsConsumedOnceInOrderAfterAllItsRows)
+TEST_P(ProduceConsume, EveryBlockIsConsumedOnceInOrderAfterAllItsRowsAndNoRowRunsTooFarAhead)
 {
     const Case c = GetParam();
     std::vector<std::atomic<int>> produced(std::size_t(c.rows > 0 ? c.rows : 0));
     std::vector<std::pair<int, int>> blocks;
+    std::atomic<int> consumedBlocks{0};
+    std::atomic<bool> withinReach{true};
     bool complete = true;
     orv::produceRowsConsumeInOrder(
-        c.rows, c.blockRows, c.team, [&](int y) { produced[std::size_t(y)].fetch_add(1); },
+        c.rows, c.blockRows, c.ahead, c.team,
+        [&](int y) {
+            if (y / c.blockRows >= consumedBlocks.load() + c.ahead) {
+                withinReach = false;
+            }
+            produced[std::size_t(y)].fetch_add(1);
+        },
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 complete = complete && produced[std::size_t(y)].load() == 1;
             }
             blocks.emplace_back(y0, y1);
+            consumedBlocks.fetch_add(1);
         });
     EXPECT_TRUE(complete) << "a block was consumed before all its rows were produced";
+    EXPECT_TRUE(withinReach) << "a row was produced more than " << c.ahead << " blocks ahead";
     int next = 0;
     for (const auto& [y0, y1] : blocks) {
         EXPECT_EQ(y0, next);
@@ -47,9 +58,10 @@ TEST_P(ProduceConsume, EveryBlockIsConsumedOnceInOrderAfterAllItsRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(RowsAndBlocks, ProduceConsume,
-                         ::testing::Values(Case{0, 32, true}, Case{1, 32, true}, Case{31, 32, true},
-                                           Case{32, 32, true}, Case{33, 32, true}, Case{1000, 32, true},
-                                           Case{1000, 7, false}, Case{-5, 32, true}));
+                         ::testing::Values(Case{0, 32, 8, true}, Case{1, 32, 8, true}, Case{31, 32, 1, true},
+                                           Case{32, 32, 2, true}, Case{33, 32, 1, true},
+                                           Case{1000, 32, 8, true}, Case{1000, 3, 1, true},
+                                           Case{1000, 7, 2, false}, Case{-5, 32, 8, true}));
 
 // The point of the helper: a sum in row order that equals the one of a plain loop, whatever the team.
 TEST(ProduceConsume, ASumInRowOrderEqualsThePlainLoop)
@@ -67,7 +79,7 @@ TEST(ProduceConsume, ASumInRowOrderEqualsThePlainLoop)
     std::vector<double> copied(values.size());
     double sum = 0.0;
     orv::produceRowsConsumeInOrder(
-        kRows, 32, true,
+        kRows, 32, 2, true,
         [&](int y) {
             for (int x = 0; x < kColumns; ++x) {
                 copied[std::size_t(y) * kColumns + std::size_t(x)] =
