@@ -1,17 +1,5 @@
 #include "image/OrvPSImage.h"
 
-#include <chrono>
-#include <cstdio>
-
-#include "image/orderedSum.h"
-static void TLAP(const char* n)
-{
-    static auto last = std::chrono::steady_clock::now();
-    auto now = std::chrono::steady_clock::now();
-    fprintf(stderr, "   T %-12s %.4f\n", n, std::chrono::duration<double>(now - last).count());
-    last = now;
-}
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -26,6 +14,7 @@ static void TLAP(const char* n)
 #include "image/ProfilesPaths.h"
 #include "image/PyramidPreviewImageIterator.h"
 #include "image/gamma.h"
+#include "image/orderedSum.h"
 #include "image/utilities/OrvException.h"
 #include "image/utilities/json_spirit_helpers.h"
 #include "image/utilities/largePages.h"
@@ -346,7 +335,6 @@ void OrvPSImage::calculatePyramidLevels(const vigra::Size2D& size)
         w = (w + 1) / 2;
         h = (h + 1) / 2;
     }
-    TLAP("levels start");
     pyramid.clear();
     pyramid.reserve(sizes.size());
     for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
@@ -357,7 +345,6 @@ void OrvPSImage::calculatePyramidLevels(const vigra::Size2D& size)
                              vigra::Rect2D(-bx, -by, bx, by), vigra::Rect2D(-bx, 0, bx, 0),
                              vigra::Diff2D(1, 1), border(), 0.0, 0.0, 0.0);
     }
-    TLAP("levels made");
 }
 
 void OrvPSImage::createPyramid()
@@ -365,13 +352,10 @@ void OrvPSImage::createPyramid()
     for (std::size_t k = pyramid.size(); k-- > 0;) {
         Level& level = pyramid[k];
         computeStatistics(level);
-        TLAP("stat");
         fillOverhang(level, panoramaFlag != 0);
-        TLAP("overhang");
         if (k > 0) {
             const bool team = worthATeam(pyramid[k - 1].data.width(), pyramid[k - 1].data.height());
             pyramid[k - 1].interpolate(level, false, team);
-            TLAP("interp");
         }
     }
 }
@@ -512,7 +496,6 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     for (const ChannelDescription* channel = first; channel != nullptr && c < kColourChannels;
          channel = channel->next, ++c) {
         const Rect32 rect{0, 0, h, w};
-        TLAP("before read");
         if (suite->ReadPixelsFromLevel(channel->port, 0, &rect, &memory) != 0) {
             for (Level& level : pyramid) {
                 level.data.init(0.0f);
@@ -520,7 +503,6 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
             throw OrvException("OrvPSImage::populateLogLuminancePyramid(): the host could not read channel " +
                                std::to_string(int(c)));
         }
-        TLAP("read");
         // The rows are shared out: each sample's channels are still added in channel order, and the
         // smallest and largest values merge exactly whatever the order.
 #pragma omp parallel default(none)                                                                           \
@@ -594,15 +576,11 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
                 }
             }
         });
-    TLAP("logs+sum");
 
     minLuminance = minimum;
     maxLuminance = maximum;
     meanLuminance = std::pow(2.0, sum / (double(width) * double(height)));
-    TLAP("sum");
-    fprintf(stderr, "   finest %d x %d, levels %zu\n", width, height, pyramid.size());
     createPyramid();
-    TLAP("pyramid");
 }
 
 void OrvPSImage::readImageData(const std::vector<Level>& levels,
