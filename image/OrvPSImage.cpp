@@ -64,12 +64,13 @@ struct LevelAccess {
     float& operator()(int x, int y) const { return level.data(x - firstColumn, y - firstRow); }
 };
 
-/// Whether a level is large enough for a thread team. Each parallel region costs a few milliseconds
+/// Whether a level is large enough for a thread team. Each parallel region can cost a few milliseconds
 /// when other programs keep processors busy (a descheduled member holds up the region's end), so only
-/// the finest levels get one. The results are the same either way.
+/// levels of about a million samples or more, whose work alone takes that long, get one. The results are
+/// the same either way.
 bool worthATeam(int width, int height)
 {
-    constexpr long kTeamSamples = 1L << 22;
+    constexpr long kTeamSamples = 1L << 20;
     return long(width) * long(height) >= kTeamSamples;
 }
 
@@ -354,7 +355,8 @@ void OrvPSImage::createPyramid()
         computeStatistics(level);
         fillOverhang(level, panoramaFlag != 0);
         if (k > 0) {
-            const bool team = worthATeam(pyramid[k - 1].data.width(), pyramid[k - 1].data.height());
+            // The resampling's work grows with the finer level it reads.
+            const bool team = worthATeam(level.data.width(), level.data.height());
             pyramid[k - 1].interpolate(level, false, team);
         }
     }

@@ -254,10 +254,17 @@ PyramidPreviewImage<PixelType>::PyramidPreviewImage(
     std::copy(columns.positions.begin(), columns.positions.end(), columnMap.begin());
     rowMap.resize(1, H);
     std::copy(rows.positions.begin(), rows.positions.end(), rowMap.begin());
-    // A finest level is document-sized: large pages make its first touch (the zeroing here) cheap.
+    // A finest level is document-sized: large pages make its first touch (the zeroing here) cheap, and
+    // a team shares it out.
     data.resize(W, H, vigra::SkipInitialization);
     orv::adviseLargePages(data.begin(), std::size_t(W) * std::size_t(H) * sizeof(PixelType));
-    data.init(PixelType(0));
+    PixelType* const samples = data.begin();
+    constexpr long kTeamSamples = 1L << 22;
+#pragma omp parallel for schedule(static) if (long(W) * long(H) >= kTeamSamples) default(none)               \
+    shared(samples, W, H)
+    for (int j = 0; j < H; ++j) {
+        std::fill(samples + std::ptrdiff_t(j) * W, samples + std::ptrdiff_t(j + 1) * W, PixelType(0));
+    }
 }
 
 template <class PixelType>
