@@ -92,15 +92,21 @@ void nimbrel_plugin::updateDisplayTransform(std::string path)
     bool usable = created != nullptr;
     if (usable) {
         const std::array<GAMMATABLE, 3> curves = orv::readInputGamma(created.get());
-        for (int c = 0; c < 3 && usable; ++c) {
+        // The channels' tables are independent of one another: one member of the team each.
+        bool channelUsable[3] = {false, false, false};
+        Tables* const in = input.get();
+        Tables* const out = output.get();
+#pragma omp parallel for schedule(static, 1) default(none) shared(curves, channelUsable, in, out)
+        for (int c = 0; c < 3; ++c) {
             const GAMMATABLE reversed = cmsReverseGamma(kReversedEntries, curves[std::size_t(c)]);
-            usable = curves[std::size_t(c)].nEntries() >= 1 && reversed.nEntries() >= 2;
-            if (usable) {
-                sampleCurve(curves[std::size_t(c)], input->channel[c]);
-                sampleCurve(reversed, output->channel[c]);
+            channelUsable[c] = curves[std::size_t(c)].nEntries() >= 1 && reversed.nEntries() >= 2;
+            if (channelUsable[c]) {
+                sampleCurve(curves[std::size_t(c)], in->channel[c]);
+                sampleCurve(reversed, out->channel[c]);
             }
         }
-        usable = usable && orv::lineariseInputGamma(created.get()) == 1;
+        usable = channelUsable[0] && channelUsable[1] && channelUsable[2] &&
+                 orv::lineariseInputGamma(created.get()) == 1;
     }
     if (!usable) {
         if (displayTransform == nullptr) {
