@@ -11,12 +11,14 @@
 #include <OpenEXR/ImfThreading.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "host/ImageFormats.h"
 
@@ -25,42 +27,71 @@ namespace nimbrel::host::formats {
 namespace {
 
 /// An output stream on a file descriptor that remembers a failed write or seek: the library writes its
-/// table of line offsets when the file object is destroyed and keeps any failure there to itself.
+/// table of line offsets when the file object is destroyed and keeps any failure there to itself. Writes
+/// are gathered up to a megabyte and go out together (an uncompressed chunk is one line, 72 KB at 6000
+/// pixels, and comes with two 4-byte fields; the table is 8 bytes a chunk): the system takes large
+/// writes faster than it takes many small ones. flush() sends what is left.
 class CheckedStream : public Imf::OStream {
 public:
-    CheckedStream(const std::string& path, int fd) : Imf::OStream(path.c_str()), fd_(fd) {}
+    CheckedStream(const std::string& path, int fd) : Imf::OStream(path.c_str()), fd_(fd)
+    {
+        gathered_.reserve(kGather);
+    }
 
     void write(const char c[], int n) override
     {
-        std::size_t done = 0;
-        while (done < std::size_t(n)) {
-            const ssize_t w = ::write(fd_, c + done, std::size_t(n) - done);
+        if (gathered_.size() + std::size_t(n) <= kGather) {
+            gathered_.insert(gathered_.end(), c, c + n);
+            return;
+        }
+        send(c, std::size_t(n));
+    }
+    uint64_t tellp() override { return at_ + gathered_.size(); }
+    void seekp(uint64_t pos) override
+    {
+        flush();
+        if (::lseek(fd_, off_t(pos), SEEK_SET) < 0) {
+            fail(errno);
+        }
+        at_ = pos;
+    }
+    void flush() { send(nullptr, 0); }
+    int error() const { return error_; }
+
+private:
+    static constexpr std::size_t kGather = std::size_t(1) << 20;
+
+    /// Writes the gathered bytes and then `n` bytes from `c`.
+    void send(const char* c, std::size_t n)
+    {
+        iovec parts[2] = {{gathered_.data(), gathered_.size()}, {const_cast<char*>(c), n}};
+        iovec* first = parts;
+        while (first != parts + 2) {
+            if (first->iov_len == 0) {
+                ++first;
+                continue;
+            }
+            const ssize_t w = ::writev(fd_, first, int(parts + 2 - first));
             if (w < 0 && errno == EINTR) {
                 continue;
             }
             if (w <= 0) {
+                gathered_.clear();
                 fail(w < 0 ? errno : ENOSPC);
             }
-            done += std::size_t(w);
+            at_ += uint64_t(w);
+            for (std::size_t done = std::size_t(w); done > 0;) {
+                const std::size_t step = std::min(done, first->iov_len);
+                first->iov_base = static_cast<char*>(first->iov_base) + step;
+                first->iov_len -= step;
+                done -= step;
+                if (first->iov_len == 0) {
+                    ++first;
+                }
+            }
         }
+        gathered_.clear();
     }
-    uint64_t tellp() override
-    {
-        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-        if (at < 0) {
-            fail(errno);
-        }
-        return uint64_t(at);
-    }
-    void seekp(uint64_t pos) override
-    {
-        if (::lseek(fd_, off_t(pos), SEEK_SET) < 0) {
-            fail(errno);
-        }
-    }
-    int error() const { return error_; }
-
-private:
     [[noreturn]] void fail(int error)
     {
         if (error_ == 0) {
@@ -70,6 +101,8 @@ private:
     }
 
     int fd_;
+    uint64_t at_ = 0; ///< the file's offset: the stream starts at the beginning of an empty file
+    std::vector<char> gathered_;
     int error_ = 0;
 };
 
@@ -148,7 +181,9 @@ void readExr(const std::string& path, ImageFile& image, std::uint64_t memoryLimi
 
 void writeExr(const std::string& path, const Document& doc, ExrCompression compression)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Not truncated: the file is new and empty (a truncation would also have ext4 push the whole file
+    // to the disk when it is closed).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error(std::strerror(errno));
     }
@@ -168,9 +203,14 @@ void writeExr(const std::string& path, const Document& doc, ExrCompression compr
                                               const_cast<char*>(reinterpret_cast<const char*>(doc.plane(p))),
                                               sizeof(float), std::size_t(doc.width) * sizeof(float)));
         }
-        Imf::OutputFile file(stream, header);
-        file.setFrameBuffer(frame);
-        file.writePixels(doc.height);
+        {
+            // The library writes the table of line offsets when `file` goes; what is gathered then
+            // goes out after.
+            Imf::OutputFile file(stream, header);
+            file.setFrameBuffer(frame);
+            file.writePixels(doc.height);
+        }
+        stream.flush();
     } catch (...) {
         ::close(fd);
         throw;

@@ -2,7 +2,9 @@
 // planes interleaved straight into each strip's buffer.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -130,8 +132,17 @@ void writeStrips(TIFF* tif, const ImageFile& image, bool withAlpha, std::size_t 
 void writeTiff(const std::string& path, const ImageFile& image, bool withAlpha, TiffCompression compression)
 {
     const Document& doc = image.document;
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "w"));
+    // Opened without truncation: the file is new and empty (a truncation would also have ext4 push the
+    // whole file to the disk when it is closed).
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        failTiff();
+    }
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFFdOpen(fd, path.c_str(), "w"));
     if (!tif) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
         failTiff();
     }
     TIFF* t = tif.get();

@@ -252,13 +252,19 @@ private:
 TEST(ImageFileTest, WritesThatFailPartWayLeaveNoFile)
 {
     hosttest::TempFolder folder;
+    // An uncompressed OpenEXR file this small is written only when the library's table of offsets goes
+    // out, as the file object is destroyed.
     const struct {
         const char* name;
         int depth;
-    } cases[] = {{"o.tif", 16}, {"o.png", 16}, {"o.jpg", 8}, {"o.exr", 32}, {"o.hdr", 32}};
+        ExrCompression exr;
+    } cases[] = {{"o.tif", 16, ExrCompression::Zip},  {"o.png", 16, ExrCompression::Zip},
+                 {"o.jpg", 8, ExrCompression::Zip},   {"o.exr", 32, ExrCompression::Zip},
+                 {"o.exr", 32, ExrCompression::None}, {"o.hdr", 32, ExrCompression::Zip}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImageFile image = imageOf(hosttest::patterned(300, 200, c.depth, false));
+        ImageFile image = imageOf(hosttest::patterned(300, 200, c.depth, false));
+        image.exrCompression = c.exr;
         std::string m;
         {
             FileSizeLimit limit(4096);
