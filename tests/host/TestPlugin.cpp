@@ -12,10 +12,12 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/hostapi/HostApi.h"
 
@@ -66,7 +68,38 @@ T inverse(T v)
     }
 }
 
-/// Reads the three planes and writes their inverse; returns the result for the cell.
+/// Room for the plug-in's copy of the three planes, in one private mapping that is not cleared: a fresh
+/// mapping reads as zero until it is written, and only what is copied in is ever faulted in.
+template <class T>
+class Planes {
+public:
+    explicit Planes(std::size_t samplesPerPlane)
+        : plane_(samplesPerPlane), bytes_(3 * samplesPerPlane * sizeof(T))
+    {
+        void* at = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        data_ = at == MAP_FAILED ? nullptr : static_cast<T*>(at);
+    }
+    ~Planes()
+    {
+        if (data_ != nullptr) {
+            ::munmap(data_, bytes_);
+        }
+    }
+    Planes(const Planes&) = delete;
+    Planes& operator=(const Planes&) = delete;
+
+    bool made() const { return data_ != nullptr; }
+    T* plane(int p) { return data_ + std::size_t(p) * plane_; }
+
+private:
+    std::size_t plane_;
+    std::size_t bytes_;
+    T* data_ = nullptr;
+};
+
+/// Reads the three planes and writes their inverse; returns the result for the cell. The first two
+/// planes are copied, since each advanceState replaces the input; the last is read where the host
+/// put it, as no other call comes before the tiles are written.
 template <class T>
 int16_t invert(const ChannelPortsSuite3* suite, const Rect32& rect, int stopAfterFirstTile,
                int16_t stopResult)
@@ -76,39 +109,66 @@ int16_t invert(const ChannelPortsSuite3* suite, const Rect32& rect, int stopAfte
     if (w <= 0 || h <= 0) {
         return 0;
     }
-    std::vector<T> planes[3];
+    const std::size_t width = std::size_t(w);
+    Planes<T> copies(width * std::size_t(h));
+    if (!copies.made()) {
+        return kResultOutOfMemory;
+    }
+#ifdef MADV_POPULATE_WRITE
+    // The two copies' pages in one call rather than a fault each as the copy reaches them.
+    (void)::madvise(copies.plane(0), 2 * width * std::size_t(h) * sizeof(T), MADV_POPULATE_WRITE);
+#endif
+    // Where row y of each plane is: its first sample, and the bytes from one row to the next.
+    const unsigned char* rows[3] = {};
+    std::size_t rowBytes[3] = {};
     for (int p = 0; p < 3; ++p) {
         setRects(rect, Rect32{0, 0, 0, 0});
         gRecord->inLoPlane = gRecord->inHiPlane = int16_t(p);
         gRecord->inputRate = 1 << 16;
         gRecord->inputPadding = 255;
         gRecord->advanceState();
-        planes[p].resize(size_t(w) * size_t(h));
         const unsigned char* in = static_cast<const unsigned char*>(gRecord->inData);
-        for (int32_t y = 0; y < h && in != nullptr; ++y) {
-            std::memcpy(&planes[p][size_t(y) * size_t(w)], in + size_t(y) * size_t(gRecord->inRowBytes),
-                        size_t(w) * sizeof(T));
+        rows[p] = reinterpret_cast<const unsigned char*>(copies.plane(p));
+        rowBytes[p] = width * sizeof(T);
+        if (in != nullptr && p == 2) {
+            rows[p] = in;
+            rowBytes[p] = std::size_t(gRecord->inRowBytes);
+        } else if (in != nullptr) {
+            for (int32_t y = 0; y < h; ++y) {
+                std::memcpy(copies.plane(p) + std::size_t(y) * width,
+                            in + std::size_t(y) * std::size_t(gRecord->inRowBytes), width * sizeof(T));
+            }
         }
     }
     const int32_t depth = gRecord->depth;
-    std::vector<T> tile;
+    // A band of tile rows, interleaved and inverted row by row, from which each tile is cut.
+    const std::unique_ptr<T[]> band(new T[width * std::size_t(kTileHeight) * 3]);
+    T tile[kTileWidth * kTileHeight * 3];
     for (int32_t ty = 0; ty < h; ty += kTileHeight) {
+        const int32_t th = h - ty < kTileHeight ? h - ty : kTileHeight;
+        for (int32_t y = 0; y < th; ++y) {
+            const T* in[3];
+            for (int c = 0; c < 3; ++c) {
+                in[c] = reinterpret_cast<const T*>(rows[c] + std::size_t(ty + y) * rowBytes[c]);
+            }
+            T* out = band.get() + std::size_t(y) * width * 3;
+            for (std::size_t x = 0; x < width; ++x, out += 3) {
+                out[0] = inverse(in[0][x]);
+                out[1] = inverse(in[1][x]);
+                out[2] = inverse(in[2][x]);
+            }
+        }
         for (int32_t tx = 0; tx < w; tx += kTileWidth) {
             const int32_t tw = w - tx < kTileWidth ? w - tx : kTileWidth;
-            const int32_t th = h - ty < kTileHeight ? h - ty : kTileHeight;
-            tile.assign(size_t(tw) * size_t(th) * 3, T(0));
             for (int32_t y = 0; y < th; ++y) {
-                for (int32_t x = 0; x < tw; ++x) {
-                    for (int c = 0; c < 3; ++c) {
-                        tile[(size_t(y) * size_t(tw) + size_t(x)) * 3 + size_t(c)] =
-                            inverse(planes[c][size_t(ty + y) * size_t(w) + size_t(tx + x)]);
-                    }
-                }
+                std::memcpy(tile + std::size_t(y) * std::size_t(tw) * 3,
+                            band.get() + (std::size_t(y) * width + std::size_t(tx)) * 3,
+                            std::size_t(tw) * 3 * sizeof(T));
             }
             const Rect32 where{rect.top + ty, rect.left + tx, rect.top + ty + th, rect.left + tx + tw};
             const ChannelDescription* channel = gRecord->documentInfo->targetCompositeChannels;
             for (int c = 0; c < 3 && channel != nullptr; ++c, channel = channel->next) {
-                PixelMemoryDesc memory{tile.data(), tw * 3 * depth, 3 * depth, c * depth, depth};
+                PixelMemoryDesc memory{tile, tw * 3 * depth, 3 * depth, c * depth, depth};
                 suite->WritePixelsToBaseLevel(channel->writePort, &where, &memory);
             }
             if (stopAfterFirstTile) {
