@@ -4,10 +4,14 @@
 
 namespace nimbrel::host {
 
-CallLog::CallLog(std::FILE* trace) : trace_(trace), owner_(std::this_thread::get_id()) {}
+CallLog::CallLog(std::FILE* trace, bool keep) : trace_(trace), keep_(keep), owner_(std::this_thread::get_id())
+{}
 
 void CallLog::add(std::string call, std::string arguments)
 {
+    if (!wanted()) {
+        return;
+    }
     CallRecord r;
     r.call = std::move(call);
     r.arguments = std::move(arguments);
@@ -20,7 +24,9 @@ void CallLog::add(std::string call, std::string arguments)
         std::fprintf(trace_, "nimbrel-host: [%s%s] %s %s\n", r.onSessionThread ? "main " : "",
                      thread.str().c_str(), r.call.c_str(), r.arguments.c_str());
     }
-    records_.push_back(std::move(r));
+    if (keep_) {
+        records_.push_back(std::move(r));
+    }
 }
 
 std::vector<CallRecord> CallLog::records() const

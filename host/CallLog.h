@@ -29,9 +29,12 @@ struct CallRecord {
 /// serialise them).
 class CallLog {
 public:
-    explicit CallLog(std::FILE* trace = nullptr);
+    /// `keep`: keep the entries for records(), named() and count() (else they are only traced).
+    explicit CallLog(std::FILE* trace = nullptr, bool keep = true);
 
     void add(std::string call, std::string arguments);
+    /// True when an entry is traced or kept: else add() does nothing, and a caller may skip making it.
+    bool wanted() const { return trace_ != nullptr || keep_; }
     /// A copy of every entry so far.
     std::vector<CallRecord> records() const;
     /// The entries of one call name, in order.
@@ -47,6 +50,7 @@ public:
 
 private:
     std::FILE* trace_;
+    bool keep_;
     std::thread::id owner_;
     mutable std::mutex mutex_;
     std::vector<CallRecord> records_;

@@ -1,5 +1,6 @@
 #include "host/Session.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -29,13 +30,37 @@ bool empty(const Rect32& r)
     return r.bottom <= r.top || r.right <= r.left;
 }
 
-std::string memoryText(const PixelMemoryDesc* m)
+/// A pixel transfer's arguments and result as the log writes them, such as "port=0 rect=0,0,48,64
+/// rowBits=6144 colBits=96 bitOffset=0 depth=32 -> 0" ("level=L" after the port for a read): printed
+/// in one piece, as a run logs one for every tile and channel.
+std::string transferText(int port, const std::int32_t* level, const Rect32* rect, const PixelMemoryDesc* m,
+                         const TransferResult& t)
 {
-    if (m == nullptr) {
-        return "memory=null";
+    // Eleven numbers of at most 11 characters and the words between them: under 200 characters.
+    char text[256];
+    int n = std::snprintf(text, sizeof text, "port=%d", port);
+    if (level != nullptr) {
+        n += std::snprintf(text + n, sizeof text - std::size_t(n), " level=%d", int(*level));
     }
-    return "rowBits=" + std::to_string(m->rowBits) + " colBits=" + std::to_string(m->colBits) +
-           " bitOffset=" + std::to_string(m->bitOffset) + " depth=" + std::to_string(m->depth);
+    if (rect != nullptr) {
+        n += std::snprintf(text + n, sizeof text - std::size_t(n), " rect=%d,%d,%d,%d ", int(rect->top),
+                           int(rect->left), int(rect->bottom), int(rect->right));
+    } else {
+        n += std::snprintf(text + n, sizeof text - std::size_t(n), " rect=null ");
+    }
+    if (m != nullptr) {
+        n += std::snprintf(text + n, sizeof text - std::size_t(n),
+                           "rowBits=%d colBits=%d bitOffset=%d depth=%d", int(m->rowBits), int(m->colBits),
+                           int(m->bitOffset), int(m->depth));
+    } else {
+        n += std::snprintf(text + n, sizeof text - std::size_t(n), "memory=null");
+    }
+    n += std::snprintf(text + n, sizeof text - std::size_t(n), " -> %d", int(t.code));
+    std::string out(text, std::size_t(n));
+    if (!t.problem.empty()) {
+        out += " (" + t.problem + ")";
+    }
+    return out;
 }
 
 /// Brackets one pixel transfer for the log's overlap count.
@@ -59,7 +84,7 @@ std::string rectText(const Rect32& r)
 }
 
 Session::Session(Document& document, SessionOptions options)
-    : document_(document), options_(options), log_(options.trace), descriptors_(handles_)
+    : document_(document), options_(options), log_(options.trace, options.keepLog), descriptors_(handles_)
 {
     const Rect32 whole{0, 0, document.height, document.width};
     const Rect32 filter = options_.filterRect.value_or(whole);
@@ -395,10 +420,9 @@ std::int32_t Session::readPixelsFromLevel(ReadChannelPort port, std::int32_t lev
     } else {
         t = transferPixels(s->document_, c, *rect, *destination, true);
     }
-    s->log_.add("ReadPixelsFromLevel", "port=" + std::to_string(c) + " level=" + std::to_string(level) +
-                                           " rect=" + (rect ? rectText(*rect) : "null") + " " +
-                                           memoryText(destination) + " -> " + std::to_string(t.code) +
-                                           (t.problem.empty() ? "" : " (" + t.problem + ")"));
+    if (s->log_.wanted()) {
+        s->log_.add("ReadPixelsFromLevel", transferText(c, &level, rect, destination, t));
+    }
     return t.code;
 }
 
@@ -418,10 +442,9 @@ std::int32_t Session::writePixelsToBaseLevel(WriteChannelPort port, const Rect32
     } else {
         t = transferPixels(s->document_, c, *rect, *source, false);
     }
-    s->log_.add("WritePixelsToBaseLevel", "port=" + std::to_string(c) +
-                                              " rect=" + (rect ? rectText(*rect) : "null") + " " +
-                                              memoryText(source) + " -> " + std::to_string(t.code) +
-                                              (t.problem.empty() ? "" : " (" + t.problem + ")"));
+    if (s->log_.wanted()) {
+        s->log_.add("WritePixelsToBaseLevel", transferText(c, nullptr, rect, source, t));
+    }
     if (t.code == 0 && t.samples > 0) {
         s->written_.fetch_add(t.samples);
         if (s->onWrite_) {

@@ -32,6 +32,9 @@ struct SessionOptions {
     bool parametersHandle = false;    ///< put a host parameters handle in the record (the plug-in makes none)
     std::optional<Rect32> filterRect; ///< the selection; default: the whole document
     std::FILE* trace = nullptr;       ///< print every call as it is logged
+    /// Keep every call in log(); a caller that reads none of them back (nimbrel-host) saves the
+    /// records of each tile's transfers by leaving it off.
+    bool keepLog = true;
 };
 
 /// One filter run against one in-memory document: the filter record and everything it points to

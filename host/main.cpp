@@ -126,6 +126,7 @@ int render(const CommandLine& line)
     options.replay = line.silent;
     options.playInfo = line.silent ? kPlayModeSilent : std::int16_t(kPlayModeDisplayDialog);
     options.trace = line.trace ? stderr : nullptr;
+    options.keepLog = false;
     const Document& doc = image.document;
     std::int16_t result = 0;
     {

@@ -1,5 +1,6 @@
 #include "host/Session.h"
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +175,51 @@ TEST(SessionTest, CallLogCountsOverlappingTransfers)
     log.leaveTransfer();
     EXPECT_EQ(log.concurrentTransfers(), 1);
     EXPECT_FALSE(log.named("inside").at(0).onSessionThread);
+}
+
+/// Runs the test plug-in over `doc` with the trace on: returns what it printed, and in `kept` the number
+/// of entries the log kept.
+std::string tracedRun(Document& doc, bool keepLog, std::size_t& kept)
+{
+    std::FILE* trace = std::tmpfile();
+    std::string text;
+    {
+        SessionOptions options;
+        options.trace = trace;
+        options.keepLog = keepLog;
+        Session session(doc, options);
+        EXPECT_EQ(runFilter(session, testPlugin()), 0);
+        kept = session.log().records().size();
+    }
+    std::rewind(trace);
+    for (int c = std::fgetc(trace); c != EOF; c = std::fgetc(trace)) {
+        text += char(c);
+    }
+    std::fclose(trace);
+    return text;
+}
+
+// nimbrel-host keeps no log: the trace of its run must still show every call, as a kept log's does.
+TEST(SessionTest, ASessionThatKeepsNoLogTracesTheSameCalls)
+{
+    Document kept = hosttest::patterned(150, 70, 16, false);
+    Document unkept = kept;
+    const Document before = kept;
+    std::size_t keptRecords = 0;
+    std::size_t unkeptRecords = 0;
+    const std::string keptTrace = tracedRun(kept, true, keptRecords);
+    const std::string unkeptTrace = tracedRun(unkept, false, unkeptRecords);
+    EXPECT_EQ(unkeptTrace, keptTrace);
+    EXPECT_NE(keptTrace.find("WritePixelsToBaseLevel port=2 rect=48,128,70,150 rowBits=1056 colBits=48 "
+                             "bitOffset=32 depth=16 -> 0\n"),
+              std::string::npos)
+        << keptTrace;
+    EXPECT_GT(keptRecords, 18u);
+    EXPECT_EQ(unkeptRecords, 0u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(unkept.planes[p], kept.planes[p]);
+        EXPECT_NE(kept.planes[p], before.planes[p]);
+    }
 }
 
 TEST(SessionTest, OnlyOneSessionAtATime)
