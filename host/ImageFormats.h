@@ -44,12 +44,12 @@ void readJpeg(const std::string& path, ImageFile& image, std::uint64_t memoryLim
 bool readHdr(const std::string& path, ImageFile& image, std::uint64_t memoryLimit);
 
 /// Writes the document as contiguous RGB(A) TIFF strips at its depth (16-bit samples in file units, the
-/// file's own alpha when it was kept), with the colour profile, to `path`, which exists. Throws
+/// file's own alpha when it was kept), with the colour profile, to `path`, an empty file. Throws
 /// std::exception with the reason (a failed write included).
 void writeTiff(const std::string& path, const ImageFile& image, bool withAlpha, TiffCompression compression);
 
 /// Writes the document as 32-bit float OpenEXR scanlines (R, G, B and A when it has alpha) to `path`,
-/// which exists. Throws std::exception with the reason (a failed write, seek or close included).
+/// an empty file. Throws std::exception with the reason (a failed write, seek or close included).
 void writeExr(const std::string& path, const Document& document, ExrCompression compression);
 
 } // namespace nimbrel::host::formats
