@@ -4,9 +4,13 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "host/ImageFormats.h"
@@ -38,6 +42,16 @@ int noteWarning(TIFF*, void* user, const char*, const char*, va_list)
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
+
+/// The file opened by libtiff, every complaint going to `notes`; null when it does not open.
+std::unique_ptr<TIFF, TiffCloser> openTiff(const std::string& path, TiffNotes& notes)
+{
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                         &TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &noteError, &notes);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &noteWarning, &notes);
+    return std::unique_ptr<TIFF, TiffCloser>(TIFFOpenExt(path.c_str(), "r", options.get()));
+}
 
 std::string sampleTypeName(int bits, int format)
 {
@@ -134,7 +148,8 @@ void place(ImageFile& image, const unsigned char* samples, long long x0, long lo
 }
 
 template <class T>
-bool readSamples(TIFF* tif, TiffNotes& notes, ImageFile& image, int samplesPerPixel, bool separate)
+bool readSamples(const std::string& path, TIFF* tif, TiffNotes& notes, ImageFile& image, int samplesPerPixel,
+                 bool separate)
 {
     const long long w = image.document.width;
     const long long h = image.document.height;
@@ -179,20 +194,82 @@ bool readSamples(TIFF* tif, TiffNotes& notes, ImageFile& image, int samplesPerPi
     if (stripBytes > limit) {
         return false;
     }
-    buffer.resize(stripBytes);
-    for (int s = 0; s < planes; ++s) {
-        for (long long y = 0; y < h; y += rps) {
+    const long long stripsPerPlane = (h + rps - 1) / rps;
+    const long long strips = stripsPerPlane * planes;
+    // Strips first to last, in [begin, end) of all planes' strips, through one handle on the file.
+    auto readStrips = [&](TIFF* handle, TiffNotes& handleNotes, long long begin, long long end) {
+        std::vector<unsigned char> stripBuffer(stripBytes);
+        for (long long k = begin; k < end; ++k) {
+            const int s = int(k / stripsPerPlane);
+            const long long y = (k % stripsPerPlane) * rps;
             const long long rows = std::min(rps, h - y);
-            const std::uint32_t strip = TIFFComputeStrip(tif, std::uint32_t(y), std::uint16_t(s));
-            const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), tmsize_t(stripBytes));
+            const std::uint32_t strip = TIFFComputeStrip(handle, std::uint32_t(y), std::uint16_t(s));
+            const tmsize_t got =
+                TIFFReadEncodedStrip(handle, strip, stripBuffer.data(), tmsize_t(stripBytes));
             if (got < 0 || std::uint64_t(got) < std::uint64_t(rows) * rowSamples * sizeof(T) ||
-                notes.damaged) {
+                handleNotes.damaged) {
                 return false;
             }
-            place<T>(image, buffer.data(), 0, y, rows, w, rowSamples, bands, s, bands);
+            place<T>(image, stripBuffer.data(), 0, y, rows, w, rowSamples, bands, s, bands);
         }
+        return true;
+    };
+    // A large file's strips are shared out over a few threads, each with a handle of its own (libtiff's
+    // are not to be shared): copying from the system's cache and unpacking the samples then run side
+    // by side. JPEG strips keep to the one handle, which alone has the colour conversion set.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    constexpr std::uint64_t kTeamBytes = std::uint64_t(16) << 20;
+    const long long threads = compression == COMPRESSION_JPEG || imageBytes < kTeamBytes
+                                  ? 1
+                                  : std::clamp<long long>(std::thread::hardware_concurrency(), 1,
+                                                          std::max(1LL, std::min(8LL, strips / 4)));
+    std::vector<std::thread> team;
+    // Whatever happens on this thread, the others are waited for before their shares go out of scope.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner()
+        {
+            for (std::thread& t : threads) {
+                if (t.joinable()) {
+                    t.join();
+                }
+            }
+        }
+    } joiner{team};
+    std::unique_ptr<std::atomic<bool>[]> shareRead(new std::atomic<bool>[std::size_t(threads)]);
+    long long started = 1; // shares 1..started-1 are read by threads; this thread reads the others
+    try {
+        team.reserve(std::size_t(threads));
+        for (; started < threads; ++started) {
+            std::atomic<bool>* result = &shareRead[std::size_t(started)];
+            result->store(false);
+            const long long begin = strips * started / threads;
+            const long long end = strips * (started + 1) / threads;
+            team.emplace_back([&, result, begin, end] {
+                try {
+                    TiffNotes own;
+                    const std::unique_ptr<TIFF, TiffCloser> handle = openTiff(path, own);
+                    own.decoding = true;
+                    result->store(handle && !own.damaged && readStrips(handle.get(), own, begin, end) &&
+                                  !own.damaged);
+                } catch (...) {
+                    result->store(false); // out of memory for its buffer: the file is not read
+                }
+            });
+        }
+    } catch (const std::system_error&) {
+        // no more threads to be had
     }
-    return true;
+    bool complete = readStrips(tif, notes, 0, strips / threads) &&
+                    readStrips(tif, notes, strips * started / threads, strips);
+    for (std::thread& t : team) {
+        t.join();
+    }
+    for (long long i = 1; i < started; ++i) {
+        complete = complete && shareRead[std::size_t(i)].load();
+    }
+    return complete;
 }
 
 } // namespace
@@ -200,11 +277,7 @@ bool readSamples(TIFF* tif, TiffNotes& notes, ImageFile& image, int samplesPerPi
 void readTiff(const std::string& path, ImageFile& image, std::uint64_t memoryLimit)
 {
     TiffNotes notes;
-    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
-                                                                         &TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &noteError, &notes);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &noteWarning, &notes);
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.get()));
+    const std::unique_ptr<TIFF, TiffCloser> tif = openTiff(path, notes);
     if (!tif) {
         failRead(path, damaged());
     }
@@ -281,13 +354,13 @@ void readTiff(const std::string& path, ImageFile& image, std::uint64_t memoryLim
     bool complete = false;
     switch (image.document.depth) {
     case 8:
-        complete = readSamples<std::uint8_t>(t, notes, image, samples, separate);
+        complete = readSamples<std::uint8_t>(path, t, notes, image, samples, separate);
         break;
     case 16:
-        complete = readSamples<std::uint16_t>(t, notes, image, samples, separate);
+        complete = readSamples<std::uint16_t>(path, t, notes, image, samples, separate);
         break;
     default:
-        complete = readSamples<float>(t, notes, image, samples, separate);
+        complete = readSamples<float>(path, t, notes, image, samples, separate);
         break;
     }
     if (!complete || notes.damaged) {

@@ -594,6 +594,41 @@ TEST(ImageFileTest, TiledAndSeparatePlaneTiffsAreRead)
     EXPECT_NE(message(grey).find("grey images are not supported"), std::string::npos) << message(grey);
 }
 
+// A large file's strips are read on several threads, each through its own handle: every sample lands in
+// its place, for contiguous and separate planes, and a strip that does not decode still makes the whole
+// file damaged, whichever thread reads it.
+TEST(ImageFileTest, LargeTiffsReadOnSeveralThreadsKeepEverySampleAndEveryFault)
+{
+    hosttest::TempFolder folder;
+    const int w = 1600;
+    const int h = 1200; // 23 MB of float samples: large enough to be shared out
+    for (const bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate planes" : "contiguous");
+        const std::string path = folder.path(separate ? "separate.tif" : "contiguous.tif");
+        writeTiffLayout<float>(path, w, h, 3, false, separate, 32, SAMPLEFORMAT_IEEEFP, &sample32);
+        const ImageFile image = readImageFile(path);
+        const Document& d = image.document;
+        ASSERT_EQ(d.width, w);
+        ASSERT_EQ(d.height, h);
+        for (int b = 0; b < 3; ++b) {
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    ASSERT_EQ(d.sample(b, x, y), double(sample32(x, y, b)))
+                        << "band " << b << " at " << x << "," << y;
+                }
+            }
+        }
+        // Garbage over a stretch in the file's last quarter: a strip there no longer inflates.
+        std::vector<unsigned char> bytes = hosttest::readAll(path);
+        for (std::size_t i = bytes.size() * 3 / 4; i < bytes.size() * 3 / 4 + 4096; ++i) {
+            bytes[i] = static_cast<unsigned char>(i * 131u);
+        }
+        const std::string broken = folder.path(separate ? "separate-broken.tif" : "contiguous-broken.tif");
+        hosttest::writeAll(broken, bytes);
+        EXPECT_NE(message(broken).find("damaged"), std::string::npos) << message(broken);
+    }
+}
+
 // A PackBits run that overruns its row is only a warning of libtiff's, which cuts the run and goes on:
 // the file was taken as a sound one.
 TEST(ImageFileTest, TiffCodecWarningsMakeTheFileDamaged)
