@@ -230,8 +230,10 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::launch()
     }
     ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
     const std::string fd = std::to_string(ready[1]);
-    std::vector<std::string> words = {"Xvfb",    "-displayfd", fd,  "-nolisten",   "tcp", "-noreset", "-auth",
-                                      authority, "-screen",    "0", "1280x1024x24"};
+    // Without GLX, which nothing here draws with, the server is up in half the time.
+    std::vector<std::string> words = {
+        "Xvfb", "-displayfd", fd,        "-nolisten", "tcp", "-noreset",    "-extension",
+        "GLX",  "-auth",      authority, "-screen",   "0",   "1280x1024x24"};
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
