@@ -4,6 +4,7 @@
 #include <Imath/ImathBox.h>
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfGenericOutputFile.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfInputFile.h>
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +28,36 @@
 namespace nimbrel::host::formats {
 
 namespace {
+
+/// Writes every byte that `parts` point to (using them up), in as few calls as the system takes.
+/// Returns 0, or the error of the write that failed.
+int writeAll(int fd, iovec* parts, std::size_t count)
+{
+    iovec* const end = parts + count;
+    while (parts != end) {
+        if (parts->iov_len == 0) {
+            ++parts;
+            continue;
+        }
+        const ssize_t w = ::writev(fd, parts, int(std::min<std::size_t>(std::size_t(end - parts), IOV_MAX)));
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            return w < 0 ? errno : ENOSPC;
+        }
+        for (std::size_t done = std::size_t(w); done > 0;) {
+            const std::size_t step = std::min(done, parts->iov_len);
+            parts->iov_base = static_cast<char*>(parts->iov_base) + step;
+            parts->iov_len -= step;
+            done -= step;
+            if (parts->iov_len == 0) {
+                ++parts;
+            }
+        }
+    }
+    return 0;
+}
 
 /// An output stream on a file descriptor that remembers a failed write or seek: the library writes its
 /// table of line offsets when the file object is destroyed and keeps any failure there to itself. Writes
@@ -65,32 +98,13 @@ private:
     void send(const char* c, std::size_t n)
     {
         iovec parts[2] = {{gathered_.data(), gathered_.size()}, {const_cast<char*>(c), n}};
-        iovec* first = parts;
-        while (first != parts + 2) {
-            if (first->iov_len == 0) {
-                ++first;
-                continue;
-            }
-            const ssize_t w = ::writev(fd_, first, int(parts + 2 - first));
-            if (w < 0 && errno == EINTR) {
-                continue;
-            }
-            if (w <= 0) {
-                gathered_.clear();
-                fail(w < 0 ? errno : ENOSPC);
-            }
-            at_ += uint64_t(w);
-            for (std::size_t done = std::size_t(w); done > 0;) {
-                const std::size_t step = std::min(done, first->iov_len);
-                first->iov_base = static_cast<char*>(first->iov_base) + step;
-                first->iov_len -= step;
-                done -= step;
-                if (first->iov_len == 0) {
-                    ++first;
-                }
-            }
-        }
+        const std::size_t bytes = gathered_.size() + n;
+        const int error = writeAll(fd_, parts, 2);
         gathered_.clear();
+        if (error != 0) {
+            fail(error);
+        }
+        at_ += bytes;
     }
     [[noreturn]] void fail(int error)
     {
@@ -128,6 +142,89 @@ Imf::Compression libraryCompression(ExrCompression c)
         break;
     }
     return Imf::NO_COMPRESSION;
+}
+
+/// An output stream into memory, for the library to write a file's header into.
+class MemoryStream : public Imf::OStream {
+public:
+    MemoryStream() : Imf::OStream("header") {}
+    void write(const char c[], int n) override
+    {
+        if (at_ + std::size_t(n) > bytes.size()) {
+            bytes.resize(at_ + std::size_t(n));
+        }
+        std::memcpy(bytes.data() + at_, c, std::size_t(n));
+        at_ += std::size_t(n);
+    }
+    uint64_t tellp() override { return at_; }
+    void seekp(uint64_t pos) override { at_ = std::size_t(pos); }
+
+    std::vector<char> bytes;
+
+private:
+    std::size_t at_ = 0;
+};
+
+/// The library's own first eight bytes of a file: its magic number and the version field for a header.
+class VersionField : public Imf::GenericOutputFile {
+public:
+    void writeTo(Imf::OStream& os, const Imf::Header& header) { writeMagicNumberAndVersionField(os, header); }
+};
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+/// `v` in `bytes` little-endian bytes at `at`.
+void putLittleEndian(char* at, std::uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        at[i] = char(v >> (8 * i));
+    }
+}
+
+/// Writes an uncompressed scanline file as the library would, byte for byte: the magic number, version
+/// field and header (these written by the library itself), the table of line offsets, and then one
+/// chunk a line, its number and size before the line's samples channel by channel in the order of
+/// their names (A, B, G, R). The samples are little-endian floats, as the document holds them on this
+/// machine, so the rows go out from the document's planes without being copied: the library would copy each
+/// sample into a line buffer on its threads and hand them over one line at a time.
+void writeUncompressed(int fd, const Imf::Header& header, const Document& doc)
+{
+    header.sanityCheck();
+    MemoryStream head;
+    VersionField().writeTo(head, header);
+    header.writeTo(head);
+    const int planes = doc.hasAlpha() ? 4 : 3;
+    const std::size_t row = std::size_t(doc.width) * sizeof(float);
+    const std::size_t lines = std::size_t(doc.height);
+    const std::size_t chunk = 8 + std::size_t(planes) * row;
+    const std::size_t table = head.bytes.size();
+    head.bytes.resize(table + 8 * lines);
+    std::vector<char> chunkHeads(8 * lines);
+    const int firstLine = header.dataWindow().min.y;
+    for (std::size_t y = 0; y < lines; ++y) {
+        putLittleEndian(head.bytes.data() + table + 8 * y, table + 8 * lines + y * chunk, 8);
+        putLittleEndian(chunkHeads.data() + 8 * y, std::uint64_t(std::uint32_t(firstLine + int(y))), 4);
+        putLittleEndian(chunkHeads.data() + 8 * y + 4, std::uint64_t(planes) * row, 4);
+    }
+    const int byName[] = {3, 2, 1, 0}; // A, B, G, R
+    std::vector<iovec> parts;
+    parts.reserve(1 + lines * std::size_t(1 + planes));
+    parts.push_back({head.bytes.data(), head.bytes.size()});
+    for (std::size_t y = 0; y < lines; ++y) {
+        parts.push_back({chunkHeads.data() + 8 * y, 8});
+        for (int p = 4 - planes; p < 4; ++p) {
+            parts.push_back({const_cast<unsigned char*>(doc.plane(byName[p])) + y * row, row});
+        }
+    }
+    // About a megabyte a call, as CheckedStream writes (larger calls were slower and more uneven).
+    const std::size_t step =
+        std::max<std::size_t>(1, (std::size_t(1) << 20) / chunk) * std::size_t(1 + planes);
+    for (std::size_t at = 0; at < parts.size(); at += step) {
+        const int error = writeAll(fd, parts.data() + at, std::min(step, parts.size() - at));
+        if (error != 0) {
+            throw std::runtime_error(std::strerror(error));
+        }
+    }
 }
 
 } // namespace
@@ -197,20 +294,25 @@ void writeExr(const std::string& path, const Document& doc, ExrCompression compr
         for (int p = 0; p < planes; ++p) {
             header.channels().insert(names[p], Imf::Channel(Imf::FLOAT));
         }
-        Imf::FrameBuffer frame;
-        for (int p = 0; p < planes; ++p) {
-            frame.insert(names[p], Imf::Slice(Imf::FLOAT,
-                                              const_cast<char*>(reinterpret_cast<const char*>(doc.plane(p))),
-                                              sizeof(float), std::size_t(doc.width) * sizeof(float)));
+        if (compression == ExrCompression::None && kLittleEndian) {
+            writeUncompressed(fd, header, doc);
+        } else {
+            Imf::FrameBuffer frame;
+            for (int p = 0; p < planes; ++p) {
+                frame.insert(names[p],
+                             Imf::Slice(Imf::FLOAT,
+                                        const_cast<char*>(reinterpret_cast<const char*>(doc.plane(p))),
+                                        sizeof(float), std::size_t(doc.width) * sizeof(float)));
+            }
+            {
+                // The library writes the table of line offsets when `file` goes; what is gathered then
+                // goes out after.
+                Imf::OutputFile file(stream, header);
+                file.setFrameBuffer(frame);
+                file.writePixels(doc.height);
+            }
+            stream.flush();
         }
-        {
-            // The library writes the table of line offsets when `file` goes; what is gathered then
-            // goes out after.
-            Imf::OutputFile file(stream, header);
-            file.setFrameBuffer(frame);
-            file.writePixels(doc.height);
-        }
-        stream.flush();
     } catch (...) {
         ::close(fd);
         throw;
