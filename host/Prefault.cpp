@@ -20,15 +20,6 @@ void mapIn(void* data, std::size_t bytes)
     if (end <= start + kSlice) {
         return; // small: not worth threads
     }
-#ifdef MADV_HUGEPAGE
-    // Large pages where the system allows them: a document plane then costs a few hundred faults.
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    const std::uintptr_t largeStart = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t largeEnd = end & ~(kLargePage - 1);
-    if (largeEnd > largeStart) {
-        (void)::madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
-    }
-#endif
     const std::uintptr_t slices = (end - start + kSlice - 1) / kSlice;
     // Beyond a few threads they only wait for each other in the system's page allocator.
     const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);

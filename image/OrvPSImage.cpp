@@ -17,7 +17,6 @@
 #include "image/orderedSum.h"
 #include "image/utilities/OrvException.h"
 #include "image/utilities/json_spirit_helpers.h"
-#include "image/utilities/largePages.h"
 #include "platform/displayProfile.h"
 #include "platform/hostapi/HostInterface.h"
 
@@ -470,7 +469,6 @@ void OrvPSImage::populateLogLuminancePyramid(orv::Gamma<T> gamma)
     const std::size_t rowLength = std::size_t(w > 0 ? w : 0);
     const std::unique_ptr<T[]> scratch(new T[rowLength * std::size_t(h > 0 ? h : 0)]);
     T* scratchData = scratch.get();
-    orv::adviseLargePages(scratchData, rowLength * std::size_t(h > 0 ? h : 0) * sizeof(T));
 #pragma omp parallel for schedule(dynamic, 8) default(none) shared(scratchData, rowLength, h)
     for (int y = 0; y < h; ++y) {
         std::fill(scratchData + std::size_t(y) * rowLength, scratchData + std::size_t(y + 1) * rowLength,

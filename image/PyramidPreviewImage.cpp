@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "image/utilities/OrvException.h"
-#include "image/utilities/largePages.h"
 
 namespace orv {
 
@@ -254,10 +253,8 @@ PyramidPreviewImage<PixelType>::PyramidPreviewImage(
     std::copy(columns.positions.begin(), columns.positions.end(), columnMap.begin());
     rowMap.resize(1, H);
     std::copy(rows.positions.begin(), rows.positions.end(), rowMap.begin());
-    // A finest level is document-sized: large pages make its first touch (the zeroing here) cheap, and
-    // a team shares it out.
+    // A finest level is document-sized: a team shares out its first touch (the zeroing here).
     data.resize(W, H, vigra::SkipInitialization);
-    orv::adviseLargePages(data.begin(), std::size_t(W) * std::size_t(H) * sizeof(PixelType));
     PixelType* const samples = data.begin();
     constexpr long kTeamSamples = 1L << 22;
 #pragma omp parallel for schedule(static) if (long(W) * long(H) >= kTeamSamples) default(none)               \
