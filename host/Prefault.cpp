@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace nimbrel::host {
 
@@ -46,6 +47,52 @@ void mapIn(void* data, std::size_t bytes)
     (void)data;
     (void)bytes;
 #endif
+}
+
+void releaseInParallel(std::initializer_list<std::vector<unsigned char>*> buffers)
+{
+#ifdef MADV_DONTNEED
+    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::uintptr_t kSlice = std::uintptr_t(16) << 20;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> slices; // [from, to) of whole pages
+    for (const std::vector<unsigned char>* v : buffers) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(v->data());
+        const std::uintptr_t start = (at + kPage - 1) & ~(kPage - 1);
+        const std::uintptr_t end = (at + v->capacity()) & ~(kPage - 1);
+        if (end <= start + kSlice) {
+            continue; // small: freed as it is
+        }
+        for (std::uintptr_t from = start; from < end; from += kSlice) {
+            slices.emplace_back(from, std::min(from + kSlice, end));
+        }
+    }
+    // Beyond a few threads they only wait for each other in the system's page allocator.
+    const unsigned threads = unsigned(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                              std::clamp<std::size_t>(slices.size(), 1, 4)));
+    auto work = [&](unsigned t) {
+        for (std::size_t s = t; s < slices.size(); s += threads) {
+            (void)::madvise(reinterpret_cast<void*>(slices[s].first), slices[s].second - slices[s].first,
+                            MADV_DONTNEED);
+        }
+    };
+    std::vector<std::thread> team;
+    try {
+        for (unsigned t = 1; t < threads && !slices.empty(); ++t) {
+            team.emplace_back(work, t);
+        }
+    } catch (const std::exception&) {
+        // fewer threads: the others' slices go with the buffers below
+    }
+    if (!slices.empty()) {
+        work(0);
+    }
+    for (std::thread& t : team) {
+        t.join();
+    }
+#endif
+    for (std::vector<unsigned char>* v : buffers) {
+        std::vector<unsigned char>().swap(*v);
+    }
 }
 
 void growMappedIn(std::vector<unsigned char>& v, std::size_t n)

@@ -363,6 +363,14 @@ VirtualDisplay::~VirtualDisplay()
     stop();
 }
 
+void VirtualDisplay::requestStop()
+{
+    if (pid_ > 0 && !stopRequested_) {
+        ::kill(pid_, SIGTERM);
+        stopRequested_ = true;
+    }
+}
+
 void VirtualDisplay::stop()
 {
     if (readyPipe_ >= 0) {
@@ -370,7 +378,7 @@ void VirtualDisplay::stop()
         readyPipe_ = -1;
     }
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
+        requestStop();
         if (!waitExited(pid_, 5000)) {
             ::kill(pid_, SIGKILL);
             waitExited(pid_, 5000);

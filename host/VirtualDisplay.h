@@ -49,6 +49,10 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    /// Tells the server to stop without waiting for it, so that it winds down while the program does its
+    /// last work; the destructor then waits for it. Nothing may use the display afterwards.
+    void requestStop();
+
     /// The display name, such as ":3".
     const std::string& name() const { return name_; }
 
@@ -57,6 +61,7 @@ private:
     void stop();
 
     pid_t pid_ = -1;
+    bool stopRequested_ = false;
     int readyPipe_ = -1; ///< the pipe the server reports its display number on, until waitReady()
     std::string folder_;
     int cleanupSlots_[3] = {-1, -1, -1}; // the folder, its authority file and its log

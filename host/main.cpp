@@ -13,6 +13,7 @@
 #include "host/Driver.h"
 #include "host/ImageFile.h"
 #include "host/PluginLoader.h"
+#include "host/Prefault.h"
 #include "host/ProgressBar.h"
 #include "host/Session.h"
 #include "host/SignalCleanup.h"
@@ -160,6 +161,12 @@ int render(const CommandLine& line)
     image.exrCompression = line.exrCompression;
     writeImageFile(line.output, image);
     clock.lap("encode");
+    // The private server winds down while the document's memory is given back.
+    if (display) {
+        display->requestStop();
+    }
+    Document& written = image.document;
+    releaseInParallel({&written.planes[0], &written.planes[1], &written.planes[2], &written.alpha});
     return kExitDone;
 }
 
