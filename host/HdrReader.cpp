@@ -14,11 +14,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "host/ImageFormats.h"
+#include "host/ThreadParts.h"
 
 namespace nimbrel::host::formats {
 
@@ -60,23 +60,7 @@ bool readWhole(const std::string& path, std::unique_ptr<unsigned char[]>& bytes,
                 whole = false;
             }
         };
-        std::vector<std::thread> team;
-        team.reserve(kSlices);
-        std::size_t started = 1;
-        try {
-            for (; started < kSlices; ++started) {
-                team.emplace_back(slice, started);
-            }
-        } catch (const std::system_error&) {
-            // the slices without a thread are read here
-        }
-        slice(0);
-        for (std::size_t k = started; k < kSlices; ++k) {
-            slice(k);
-        }
-        for (std::thread& t : team) {
-            t.join();
-        }
+        runParts(kSlices, slice);
         ok = whole;
     }
     ::close(fd);
@@ -233,22 +217,10 @@ bool readHdr(const std::string& path, ImageFile& image, std::uint64_t memoryLimi
     }
     const long threads =
         std::clamp<long>(long(std::thread::hardware_concurrency()), 1, std::max(1L, height / 16));
-    std::vector<std::thread> team;
-    team.reserve(std::size_t(threads));
-    long started = 1; // the shares of threads 1..started-1 are theirs; this thread decodes the rest
-    try {
-        for (; started < threads; ++started) {
-            team.emplace_back(decodeRows, bytes.get(), std::cref(starts), height * started / threads,
-                              height * (started + 1) / threads, std::ref(image.document), scale);
-        }
-    } catch (const std::system_error&) {
-        // no more threads to be had
-    }
-    decodeRows(bytes.get(), starts, 0, height / threads, image.document, scale);
-    decodeRows(bytes.get(), starts, height * started / threads, height, image.document, scale);
-    for (std::thread& t : team) {
-        t.join();
-    }
+    runParts(std::size_t(threads), [&](std::size_t k) {
+        decodeRows(bytes.get(), starts, height * long(k) / threads, height * long(k + 1) / threads,
+                   image.document, scale);
+    });
     return true;
 }
 

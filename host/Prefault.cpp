@@ -4,45 +4,62 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
 #include <thread>
-#include <utility>
+
+#include "host/ThreadParts.h"
 
 namespace nimbrel::host {
+
+namespace {
+
+constexpr std::uintptr_t kPage = 4096;
+// One system call per slice of 16 MB rather than one fault per page.
+constexpr std::uintptr_t kSlice = std::uintptr_t(16) << 20;
+
+/// [from, to) of the whole pages inside a buffer.
+struct PageRange {
+    std::uintptr_t from;
+    std::uintptr_t to;
+};
+
+PageRange wholePages(const void* data, std::size_t bytes)
+{
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+    return {(at + kPage - 1) & ~(kPage - 1), (at + bytes) & ~(kPage - 1)};
+}
+
+/// Gives the system `advice` for the ranges longer than a slice, slice by slice on a few threads at
+/// once; shorter ones are left as they are. Only advice: what the system refuses stays as it was.
+void adviseInParallel(const std::vector<PageRange>& ranges, int advice)
+{
+    std::vector<PageRange> slices;
+    for (const PageRange& r : ranges) {
+        if (r.to <= r.from + kSlice) {
+            continue; // small: not worth threads
+        }
+        for (std::uintptr_t from = r.from; from < r.to; from += kSlice) {
+            slices.push_back({from, std::min(from + kSlice, r.to)});
+        }
+    }
+    if (slices.empty()) {
+        return;
+    }
+    // Beyond a few threads they only wait for each other in the system's page allocator.
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                        std::min<std::size_t>(4, slices.size()));
+    runParts(threads, [&](std::size_t t) {
+        for (std::size_t s = t; s < slices.size(); s += threads) {
+            (void)::madvise(reinterpret_cast<void*>(slices[s].from), slices[s].to - slices[s].from, advice);
+        }
+    });
+}
+
+} // namespace
 
 void mapIn(void* data, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t start = (at + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (at + bytes) & ~(kPage - 1);
-    constexpr std::uintptr_t kSlice = std::uintptr_t(16) << 20;
-    if (end <= start + kSlice) {
-        return; // small: not worth threads
-    }
-    const std::uintptr_t slices = (end - start + kSlice - 1) / kSlice;
-    // Beyond a few threads they only wait for each other in the system's page allocator.
-    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
-    auto work = [&](unsigned t) {
-        for (std::uintptr_t s = t; s < slices; s += threads) {
-            const std::uintptr_t from = start + s * kSlice;
-            (void)::madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), MADV_POPULATE_WRITE);
-        }
-    };
-    std::vector<std::thread> team;
-    try {
-        team.reserve(threads);
-        for (unsigned t = 1; t < threads; ++t) {
-            team.emplace_back(work, t);
-        }
-    } catch (const std::exception&) {
-        // fewer threads (or none to be had): the others' slices stay to fault in on use
-    }
-    work(0);
-    for (std::thread& t : team) {
-        t.join();
-    }
+    adviseInParallel({wholePages(data, bytes)}, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)bytes;
@@ -51,45 +68,11 @@ void mapIn(void* data, std::size_t bytes)
 
 void releaseInParallel(std::initializer_list<std::vector<unsigned char>*> buffers)
 {
-#ifdef MADV_DONTNEED
-    constexpr std::uintptr_t kPage = 4096;
-    constexpr std::uintptr_t kSlice = std::uintptr_t(16) << 20;
-    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> slices; // [from, to) of whole pages
+    std::vector<PageRange> ranges;
     for (const std::vector<unsigned char>* v : buffers) {
-        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(v->data());
-        const std::uintptr_t start = (at + kPage - 1) & ~(kPage - 1);
-        const std::uintptr_t end = (at + v->capacity()) & ~(kPage - 1);
-        if (end <= start + kSlice) {
-            continue; // small: freed as it is
-        }
-        for (std::uintptr_t from = start; from < end; from += kSlice) {
-            slices.emplace_back(from, std::min(from + kSlice, end));
-        }
+        ranges.push_back(wholePages(v->data(), v->capacity()));
     }
-    // Beyond a few threads they only wait for each other in the system's page allocator.
-    const unsigned threads = unsigned(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                              std::clamp<std::size_t>(slices.size(), 1, 4)));
-    auto work = [&](unsigned t) {
-        for (std::size_t s = t; s < slices.size(); s += threads) {
-            (void)::madvise(reinterpret_cast<void*>(slices[s].first), slices[s].second - slices[s].first,
-                            MADV_DONTNEED);
-        }
-    };
-    std::vector<std::thread> team;
-    try {
-        for (unsigned t = 1; t < threads && !slices.empty(); ++t) {
-            team.emplace_back(work, t);
-        }
-    } catch (const std::exception&) {
-        // fewer threads: the others' slices go with the buffers below
-    }
-    if (!slices.empty()) {
-        work(0);
-    }
-    for (std::thread& t : team) {
-        t.join();
-    }
-#endif
+    adviseInParallel(ranges, MADV_DONTNEED);
     for (std::vector<unsigned char>* v : buffers) {
         std::vector<unsigned char>().swap(*v);
     }

@@ -5,15 +5,14 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "host/ImageFormats.h"
+#include "host/ThreadParts.h"
 
 namespace nimbrel::host::formats {
 
@@ -224,51 +223,26 @@ bool readSamples(const std::string& path, TIFF* tif, TiffNotes& notes, ImageFile
                                   ? 1
                                   : std::clamp<long long>(std::thread::hardware_concurrency(), 1,
                                                           std::max(1LL, std::min(8LL, strips / 4)));
-    std::vector<std::thread> team;
-    // Whatever happens on this thread, the others are waited for before their shares go out of scope.
-    struct Joiner {
-        std::vector<std::thread>& threads;
-        ~Joiner()
-        {
-            for (std::thread& t : threads) {
-                if (t.joinable()) {
-                    t.join();
-                }
-            }
+    std::vector<char> shareRead(std::size_t(threads), 0); // one element per share: no two threads share one
+    runParts(std::size_t(threads), [&](std::size_t k) {
+        const long long begin = strips * (long long)k / threads;
+        const long long end = strips * ((long long)k + 1) / threads;
+        if (k == 0) {
+            shareRead[0] = readStrips(tif, notes, begin, end);
+            return;
         }
-    } joiner{team};
-    std::unique_ptr<std::atomic<bool>[]> shareRead(new std::atomic<bool>[std::size_t(threads)]);
-    long long started = 1; // shares 1..started-1 are read by threads; this thread reads the others
-    try {
-        team.reserve(std::size_t(threads));
-        for (; started < threads; ++started) {
-            std::atomic<bool>* result = &shareRead[std::size_t(started)];
-            result->store(false);
-            const long long begin = strips * started / threads;
-            const long long end = strips * (started + 1) / threads;
-            team.emplace_back([&, result, begin, end] {
-                try {
-                    TiffNotes own;
-                    const std::unique_ptr<TIFF, TiffCloser> handle = openTiff(path, own);
-                    own.decoding = true;
-                    result->store(handle && !own.damaged && readStrips(handle.get(), own, begin, end) &&
-                                  !own.damaged);
-                } catch (...) {
-                    result->store(false); // out of memory for its buffer: the file is not read
-                }
-            });
+        try {
+            TiffNotes own;
+            const std::unique_ptr<TIFF, TiffCloser> handle = openTiff(path, own);
+            own.decoding = true;
+            shareRead[k] =
+                handle && !own.damaged && readStrips(handle.get(), own, begin, end) && !own.damaged;
+        } catch (...) {
+            shareRead[k] = false; // out of memory for its buffer: the file is not read
         }
-    } catch (const std::system_error&) {
-        // no more threads to be had
-    }
-    bool complete = readStrips(tif, notes, 0, strips / threads) &&
-                    readStrips(tif, notes, strips * started / threads, strips);
-    for (std::thread& t : team) {
-        t.join();
-    }
-    for (long long i = 1; i < started; ++i) {
-        complete = complete && shareRead[std::size_t(i)].load();
-    }
+    });
+    const bool complete =
+        std::all_of(shareRead.begin(), shareRead.end(), [](char read) { return read != 0; });
     return complete;
 }
 
