@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace nimbrel::host {
@@ -38,6 +40,23 @@ std::uint64_t parseMemorySize(const std::string& text)
     const double bytes = number * scale;
     return bytes >= 1.8e19 ? 0 : std::uint64_t(bytes);
 }
+
+namespace {
+
+/// The value that `word` names among `choices`; a UsageError saying what `option` needs otherwise.
+template <class T>
+T choice(const std::string& option, const char* needs, const std::string& word,
+         std::initializer_list<std::pair<const char*, T>> choices)
+{
+    for (const auto& [name, value] : choices) {
+        if (word == name) {
+            return value;
+        }
+    }
+    throw UsageError(option + " needs " + needs + " (not \"" + word + "\")");
+}
+
+} // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
@@ -89,25 +108,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 throw UsageError("--max-memory needs a size, such as 512M or 8G (not \"" + value + "\")");
             }
         } else if (optionValue("--tiff-compression", "none, lzw or deflate", value)) {
-            if (value == "none") {
-                c.tiffCompression = TiffCompression::None;
-            } else if (value == "lzw") {
-                c.tiffCompression = TiffCompression::Lzw;
-            } else if (value == "deflate") {
-                c.tiffCompression = TiffCompression::Deflate;
-            } else {
-                throw UsageError("--tiff-compression needs none, lzw or deflate (not \"" + value + "\")");
-            }
+            c.tiffCompression = choice<TiffCompression>("--tiff-compression", "none, lzw or deflate", value,
+                                                        {{"none", TiffCompression::None},
+                                                         {"lzw", TiffCompression::Lzw},
+                                                         {"deflate", TiffCompression::Deflate}});
         } else if (optionValue("--exr-compression", "none, zip or piz", value)) {
-            if (value == "none") {
-                c.exrCompression = ExrCompression::None;
-            } else if (value == "zip") {
-                c.exrCompression = ExrCompression::Zip;
-            } else if (value == "piz") {
-                c.exrCompression = ExrCompression::Piz;
-            } else {
-                throw UsageError("--exr-compression needs none, zip or piz (not \"" + value + "\")");
-            }
+            c.exrCompression = choice<ExrCompression>(
+                "--exr-compression", "none, zip or piz", value,
+                {{"none", ExrCompression::None}, {"zip", ExrCompression::Zip}, {"piz", ExrCompression::Piz}});
         } else if (word.rfind("--plugin=", 0) == 0) {
             c.plugin = word.substr(9);
             if (c.plugin.empty()) {
