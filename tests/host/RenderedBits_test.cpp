@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fnv1a.h"
 #include "testFiles.h"
 
 #include "host/Document.h"
@@ -23,26 +24,18 @@ using nimbrel::host::Document;
 using nimbrel::host::FileFormat;
 using nimbrel::host::ImageFile;
 
-/// FNV-1a over bytes, continued from `h`.
-std::uint64_t fnv(const void* data, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ull)
-{
-    const unsigned char* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-        h = (h ^ b[i]) * 0x100000001b3ull;
-    }
-    return h;
-}
+using hosttest::fnv1a;
 
 std::uint64_t documentSum(const ImageFile& image)
 {
     const Document& d = image.document;
     const int head[4] = {d.width, d.height, d.depth, d.hasAlpha() ? 1 : 0};
-    std::uint64_t h = fnv(head, sizeof head);
+    std::uint64_t h = fnv1a(head, sizeof head);
     for (int p = 0; p < (d.hasAlpha() ? 4 : 3); ++p) {
-        h = fnv(d.plane(p), d.planeBytes(), h);
+        h = fnv1a(d.plane(p), d.planeBytes(), h);
     }
-    h = fnv(image.fileAlpha16.data(), image.fileAlpha16.size() * 2, h);
-    return fnv(image.iccProfile.data(), image.iccProfile.size(), h);
+    h = fnv1a(image.fileAlpha16.data(), image.fileAlpha16.size() * 2, h);
+    return fnv1a(image.iccProfile.data(), image.iccProfile.size(), h);
 }
 
 /// Samples of every kind a float file meets: small and large magnitudes with full mantissas, both
@@ -185,10 +178,10 @@ TEST(RenderedBitsTest, RenderedFilesKeepEveryBitOfTheirChecksums)
             ASSERT_EQ(render(folder, in, out, words), 0);
             const std::vector<unsigned char> bytes = hosttest::readAll(out);
             if (compression == compressions[0]) {
-                EXPECT_EQ(fnv(bytes.data(), bytes.size()), c.outputBytes);
+                EXPECT_EQ(fnv1a(bytes.data(), bytes.size()), c.outputBytes);
             }
             if (format == FileFormat::Exr && (compression == "none" || compression.empty())) {
-                EXPECT_EQ(fnv(bytes.data(), bytes.size()), c.plainExrBytes);
+                EXPECT_EQ(fnv1a(bytes.data(), bytes.size()), c.plainExrBytes);
             }
             EXPECT_EQ(documentSum(nimbrel::host::readImageFile(out)), c.outputDocument);
         }

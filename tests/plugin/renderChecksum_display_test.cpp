@@ -19,6 +19,7 @@
 
 #include "host/Document.h"
 #include "host/ImageFile.h"
+#include "tests/host/fnv1a.h"
 #include "tests/plugin/hostProcess.h"
 
 namespace {
@@ -30,23 +31,20 @@ using nimbrel::host::ImageFile;
 using hosttest::kSanitized;
 constexpr double kRunTimeout = kSanitized ? 900.0 : 120.0;
 
-/// FNV-1a (64 bits) over the three colour planes' bytes, plane after plane, and the size and depth.
+/// FNV-1a (64 bits) over the size and depth (4 bytes each, lowest first), then the three colour planes'
+/// bytes, plane after plane.
 std::uint64_t checksum(const Document& d)
 {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    const auto add = [&h](unsigned char byte) {
-        h ^= byte;
-        h *= 0x100000001B3ull;
-    };
+    unsigned char head[12];
+    int k = 0;
     for (const int v : {d.width, d.height, d.depth}) {
-        for (int k = 0; k < 4; ++k) {
-            add(static_cast<unsigned char>((unsigned(v) >> (8 * k)) & 0xFFu));
+        for (int b = 0; b < 4; ++b) {
+            head[k++] = static_cast<unsigned char>((unsigned(v) >> (8 * b)) & 0xFFu);
         }
     }
+    std::uint64_t h = hosttest::fnv1a(head, sizeof head);
     for (const auto& plane : d.planes) {
-        for (const unsigned char byte : plane) {
-            add(byte);
-        }
+        h = hosttest::fnv1a(plane.data(), plane.size(), h);
     }
     return h;
 }
