@@ -253,12 +253,16 @@ PyramidPreviewImage<PixelType>::PyramidPreviewImage(
     std::copy(columns.positions.begin(), columns.positions.end(), columnMap.begin());
     rowMap.resize(1, H);
     std::copy(rows.positions.begin(), rows.positions.end(), rowMap.begin());
-    // A finest level is document-sized: a team shares out its first touch (the zeroing here).
+    // A finest level is document-sized: a team shares out its first touch (the zeroing here). The small
+    // levels of tiles and views, made by the thousand, are zeroed where they are.
+    constexpr long kTeamSamples = 1L << 22;
+    if (long(W) * long(H) < kTeamSamples) {
+        data.resize(W, H, PixelType(0));
+        return;
+    }
     data.resize(W, H, vigra::SkipInitialization);
     PixelType* const samples = data.begin();
-    constexpr long kTeamSamples = 1L << 22;
-#pragma omp parallel for schedule(static) if (long(W) * long(H) >= kTeamSamples) default(none)               \
-    shared(samples, W, H)
+#pragma omp parallel for schedule(static) default(none) shared(samples, W, H)
     for (int j = 0; j < H; ++j) {
         std::fill(samples + std::ptrdiff_t(j) * W, samples + std::ptrdiff_t(j + 1) * W, PixelType(0));
     }
